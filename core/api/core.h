@@ -1,0 +1,49 @@
+// Core — everything the host needs to run the application: the data folder, the local database,
+// the key-value store, the event bus and the Api with every method registered. The host makes
+// one Core at start-up and hands `api()` to its transports.
+//
+// Thread safety: after construction, api() and events() may be used from any thread.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "core/api/api.h"
+#include "core/api/events.h"
+#include "core/app/page_signals.h"
+#include "core/data/kv_store.h"
+#include "core/data/local_db.h"
+#include "core/data/settings_store.h"
+
+namespace marovi {
+
+class Core {
+ public:
+  // Creates the data folder (owner-only) and opens the stores. The database opens on first use
+  // or through the "app.init" method; its failures are logged, never thrown.
+  explicit Core(std::filesystem::path dataDir);
+  ~Core();
+
+  Api& api() { return api_; }
+  EventBus& events() { return events_; }
+  LocalDb& db() { return db_; }
+  KvStore& kv() { return kv_; }
+  SettingsStore& settings() { return settings_; }
+  PageSignals& signals() { return signals_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+
+  // Stops background work (timers, pollers) before the host exits. Safe to call twice.
+  void shutdown();
+
+ private:
+  std::filesystem::path dataDir_;
+  LocalDb db_;
+  KvStore kv_;
+  SettingsStore settings_;
+  EventBus events_;
+  PageSignals signals_;
+  Api api_;
+  bool shutDown_ = false;
+};
+
+}  // namespace marovi

@@ -1,0 +1,68 @@
+#include "core/data/settings_store.h"
+
+namespace marovi {
+namespace {
+
+constexpr const char* kUpsert =
+    "INSERT INTO app_settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = "
+    "excluded.value";
+
+std::optional<nlohmann::json> decode(const Row& row) {
+  const auto& value = row["value"];
+  if (!value.is_string()) return std::nullopt;
+  auto decoded = nlohmann::json::parse(value.get<std::string>(), nullptr, false);
+  if (decoded.is_discarded()) return std::nullopt;
+  return decoded;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> SettingsStore::getSetting(const std::string& key) {
+  auto rows = db_.queryDb("SELECT value FROM app_settings WHERE key = ?", {key});
+  if (rows.empty()) return std::nullopt;
+  return decode(rows.front());
+}
+
+std::map<std::string, nlohmann::json> SettingsStore::getSettings(
+    const std::vector<std::string>& keys) {
+  std::map<std::string, nlohmann::json> found;
+  if (keys.empty()) return found;
+  std::string sql = "SELECT key, value FROM app_settings WHERE key IN (";
+  Params params;
+  for (const auto& key : keys) {
+    sql += params.empty() ? "?" : ", ?";
+    params.emplace_back(key);
+  }
+  sql += ")";
+  for (const auto& row : db_.queryDb(sql, params)) {
+    if (auto value = decode(row)) found[row["key"].get<std::string>()] = *value;
+  }
+  return found;
+}
+
+void SettingsStore::setSetting(const std::string& key, const nlohmann::json& value) {
+  db_.writeDb(kUpsert, {key, value.dump()});
+}
+
+std::optional<std::string> SettingsStore::getText(const std::string& key) {
+  auto value = getSetting(key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+std::string SettingsStore::pullWatermark(const std::string& branchId) {
+  auto rows = db_.queryDb("SELECT value FROM app_settings WHERE key = ?",
+                          {std::string(kLastPullPrefix) + branchId});
+  if (rows.empty() || !rows.front()["value"].is_string()) return kEpochWatermark;
+  return rows.front()["value"].get<std::string>();
+}
+
+void SettingsStore::setPullWatermark(const std::string& branchId, const std::string& iso) {
+  db_.writeDb(kUpsert, {std::string(kLastPullPrefix) + branchId, iso});
+}
+
+void SettingsStore::removeLinkKeys() {
+  db_.writeDb("DELETE FROM app_settings WHERE key IN ('branch_id', 'account_id')");
+}
+
+}  // namespace marovi
