@@ -1,0 +1,3 @@
+import type { Connect } from 'vite';
+
+export function rpcStubMiddleware(): Connect.NextHandleFunction;

@@ -1,0 +1,22 @@
+/**
+ * The application root: the "Loading..." placeholder until start-up is done, then the routes in
+ * the language read at start-up.
+ */
+import { useState } from 'react';
+import { createBrowserRouter, RouterProvider } from 'react-router-dom';
+
+import { appRoutes } from './frame/routes';
+import { useStartup } from './frame/startup';
+import { LocaleProvider } from './i18n/locale-store';
+import { LoadingPlaceholder } from './widgets/loading-placeholder';
+
+export function App() {
+  const startup = useStartup();
+  const [router] = useState(() => createBrowserRouter(appRoutes));
+  if (!startup.done) return <LoadingPlaceholder />;
+  return (
+    <LocaleProvider initialLocale={startup.locale}>
+      <RouterProvider router={router} />
+    </LocaleProvider>
+  );
+}

@@ -1,0 +1,64 @@
+/**
+ * The frame around every signed-in screen: sidebar (a drawer under 1024 px), top bar and the
+ * scrolling content area where the route's screen is drawn.
+ */
+import { useCallback, useEffect, useState } from 'react';
+import { Outlet, useLocation, useNavigate } from 'react-router-dom';
+
+import { useMediaQuery } from '../lib/use-media-query';
+import { useFrameSession } from './dev-session';
+import { NavDrawer } from './nav-drawer';
+import { Sidebar } from './sidebar';
+import { TopBar } from './top-bar';
+import './frame.css';
+
+export const kWideWindowQuery = '(min-width: 1024px)';
+
+export function AppFrame() {
+  const session = useFrameSession();
+  const wide = useMediaQuery(kWideWindowQuery);
+  const [drawerOpen, setDrawerOpen] = useState(false);
+  const { pathname } = useLocation();
+  const navigate = useNavigate();
+
+  const closeDrawer = useCallback(() => setDrawerOpen(false), []);
+  useEffect(closeDrawer, [pathname, closeDrawer]);
+
+  const lock = () => {
+    session.logout();
+    navigate('/login');
+  };
+  const signOut = () => {
+    closeDrawer();
+    session.logout();
+    navigate('/login');
+  };
+
+  const sidebar = (
+    <Sidebar
+      isAdmin={session.isAdmin}
+      operator={session.currentOperator}
+      onEntryClick={wide ? undefined : closeDrawer}
+      onSignOut={signOut}
+    />
+  );
+
+  return (
+    <div className="frame">
+      {wide && <aside className="frame-sidebar">{sidebar}</aside>}
+      {!wide && drawerOpen && <NavDrawer onClose={closeDrawer}>{sidebar}</NavDrawer>}
+      <div className="frame-main">
+        <TopBar
+          showMenuButton={!wide}
+          drawerOpen={drawerOpen}
+          onToggleDrawer={() => setDrawerOpen((open) => !open)}
+          showLock={session.currentOperator !== null}
+          onLock={lock}
+        />
+        <main className="frame-content">
+          <Outlet />
+        </main>
+      </div>
+    </div>
+  );
+}

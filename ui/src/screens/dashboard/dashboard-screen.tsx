@@ -1,0 +1,7 @@
+import { useI18n } from '../../i18n/locale-store';
+import { ScreenPlaceholder } from '../../widgets/screen-placeholder';
+
+export function DashboardScreen() {
+  const { t } = useI18n();
+  return <ScreenPlaceholder title={t('nav.dashboard')} />;
+}
