@@ -1,0 +1,14 @@
+// Generated pharmacy data for benchmarks: a catalogue with batches and a long sales history,
+// written straight into a database file through SQL so that even half a gigabyte takes seconds.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace marovi::bench {
+
+// Fills the database in `dataDir` (created by LocalDb first) until its file is at least
+// `targetBytes` large. Returns the number of sales written.
+std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t targetBytes);
+
+}  // namespace marovi::bench
