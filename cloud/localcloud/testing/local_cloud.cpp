@@ -77,15 +77,43 @@ void LocalCloud::reset() {
 
 nlohmann::json LocalCloud::signUp(const std::string& email, const std::string& password,
                                   const nlohmann::json& metadata) {
-  httplib::Client client("127.0.0.1", port_);
   nlohmann::json body = {{"email", email}, {"password", password}, {"data", metadata}};
-  auto response =
-      client.Post("/auth/v1/signup", {{"apikey", anonKey()}}, body.dump(), "application/json");
-  if (!response) throw marovi::Error("sign-up request failed: no answer from the local cloud");
-  if (response->status != 200) {
-    throw marovi::Error("sign-up refused: " + response->body, response->status);
+  auto answer = request("POST", "/auth/v1/signup", body.dump());
+  if (answer.status == 0) throw marovi::Error("sign-up failed: no answer from the local cloud");
+  if (answer.status != 200) throw marovi::Error("sign-up refused: " + answer.body, answer.status);
+  return answer.json();
+}
+
+std::string HttpAnswer::header(const std::string& name) const {
+  auto found = headers.find(name);
+  return found == headers.end() ? "" : found->second;
+}
+
+HttpAnswer LocalCloud::request(const std::string& method, const std::string& path,
+                               const std::string& body, const std::string& bearer,
+                               const std::multimap<std::string, std::string>& headers) {
+  httplib::Client client("127.0.0.1", port_);
+  httplib::Headers sent(headers.begin(), headers.end());
+  if (sent.find("apikey") == sent.end()) sent.emplace("apikey", anonKey());
+  if (!bearer.empty()) sent.emplace("Authorization", "Bearer " + bearer);
+  httplib::Result result(nullptr, httplib::Error::Unknown);
+  if (method == "GET") {
+    result = client.Get(path.c_str(), sent);
+  } else if (method == "POST") {
+    result = client.Post(path.c_str(), sent, body, "application/json");
+  } else if (method == "PATCH") {
+    result = client.Patch(path.c_str(), sent, body, "application/json");
+  } else if (method == "DELETE") {
+    result = client.Delete(path.c_str(), sent, body, "application/json");
+  } else {
+    throw marovi::Error("unsupported method " + method);
   }
-  return nlohmann::json::parse(response->body);
+  HttpAnswer answer;
+  if (!result) return answer;
+  answer.status = result->status;
+  answer.body = result->body;
+  answer.headers.insert(result->headers.begin(), result->headers.end());
+  return answer;
 }
 
 std::vector<SqlRow> LocalCloud::sql(const std::string& statement,

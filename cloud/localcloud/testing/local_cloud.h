@@ -7,6 +7,7 @@
 // requests on its own threads.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,14 @@ struct LocalCloudOptions {
 };
 
 using SqlRow = std::vector<std::optional<std::string>>;
+
+struct HttpAnswer {
+  int status = 0;  // 0 when nothing answered
+  std::string body;
+  std::multimap<std::string, std::string> headers;
+  nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
+  std::string header(const std::string& name) const;
+};
 
 class LocalCloud {
  public:
@@ -61,6 +70,11 @@ class LocalCloud {
   // confirmation is required). Throws marovi::Error with the server's answer when refused.
   nlohmann::json signUp(const std::string& email, const std::string& password,
                         const nlohmann::json& metadata = nlohmann::json::object());
+  // Sends one request to the server. The anon key goes in `apikey` unless `headers` has one;
+  // `bearer`, when given, becomes the Authorization header.
+  HttpAnswer request(const std::string& method, const std::string& path,
+                     const std::string& body = "", const std::string& bearer = "",
+                     const std::multimap<std::string, std::string>& headers = {});
   // Runs SQL as the cluster owner (row-level security does not apply); answers the rows.
   // Throws DbError.
   std::vector<SqlRow> sql(const std::string& statement,
