@@ -21,12 +21,6 @@ const char* kUserJson =
     "'user_metadata', raw_user_meta_data, 'identities', '[]'::json, 'created_at', created_at, "
     "'updated_at', updated_at, 'is_anonymous', false)::text FROM auth.users WHERE id = $1";
 
-int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 std::string stringField(const nlohmann::json& body, const char* name) {
   auto found = body.find(name);
   return found != body.end() && found->is_string() ? found->get<std::string>() : "";
@@ -78,9 +72,8 @@ nlohmann::json AuthService::signUp(const nlohmann::json& body) {
   if (password.size() < kMinPasswordLength) {
     throw AuthError(422, "weak_password", "Password should be at least 6 characters.");
   }
-  nlohmann::json metadata = body.contains("data") && body["data"].is_object()
-                                ? body["data"]
-                                : nlohmann::json::object();
+  nlohmann::json metadata =
+      body.contains("data") && body["data"].is_object() ? body["data"] : nlohmann::json::object();
   std::string hash = hashPassword(password);
   auto connection = pool_.acquire();
   PgTransaction transaction(*connection);
@@ -181,7 +174,8 @@ nlohmann::json AuthService::user(const std::string& accessToken) {
   auto found = connection->exec("SELECT 1 FROM auth.sessions WHERE id::text = $1",
                                 {claims.value("session_id", "")});
   if (found.rows() == 0) {
-    throw AuthError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+    throw AuthError(403, "session_not_found",
+                    "Session from session_id claim in JWT does not exist");
   }
   return userJson(*connection, claims.value("sub", ""));
 }
@@ -210,7 +204,7 @@ nlohmann::json AuthService::claimsOf(const std::string& accessToken) {
   }
   nlohmann::json claims;
   try {
-    claims = verifyJwt(accessToken, options_.jwtSecret, nowSeconds());
+    claims = verifyJwt(accessToken, options_.jwtSecret, unixSeconds());
   } catch (const JwtError& error) {
     throw AuthError(403, "bad_jwt", std::string("invalid JWT: ") + error.what());
   }
@@ -221,10 +215,9 @@ nlohmann::json AuthService::claimsOf(const std::string& accessToken) {
 }
 
 nlohmann::json AuthService::session(PgConnection& connection, const std::string& userId,
-                                    const std::string& sessionId,
-                                    const std::string& refreshToken) {
+                                    const std::string& sessionId, const std::string& refreshToken) {
   nlohmann::json user = userJson(connection, userId);
-  int64_t issuedAt = nowSeconds();
+  int64_t issuedAt = unixSeconds();
   int64_t expiresAt = issuedAt + options_.accessTokenSeconds;
   nlohmann::json claims = {{"aud", "authenticated"},
                            {"exp", expiresAt},

@@ -5,9 +5,8 @@
 // connection; a refresh locks its token row).
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "cloud/localcloud/db_pool.h"
 #include "cloud/localcloud/server_options.h"

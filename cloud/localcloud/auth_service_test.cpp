@@ -54,10 +54,10 @@ TEST_F(AuthTest, SignUpAnswersASessionForTheNewUser) {
     int status;
     std::string code;
   };
-  for (const auto& refusal : std::vector<Refusal>{
-           {"owner@example.com", "another1", 422, "user_already_exists"},
-           {"short@example.com", "12345", 422, "weak_password"},
-           {"not-an-address", "secret1", 400, "validation_failed"}}) {
+  for (const auto& refusal :
+       std::vector<Refusal>{{"owner@example.com", "another1", 422, "user_already_exists"},
+                            {"short@example.com", "12345", 422, "weak_password"},
+                            {"not-an-address", "secret1", 400, "validation_failed"}}) {
     auto answer = cloud().request(
         "POST", "/auth/v1/signup",
         nlohmann::json{{"email", refusal.email}, {"password", refusal.password}}.dump());
@@ -83,9 +83,8 @@ TEST_F(AuthTest, SignUpNeedingConfirmationAnswersOnlyTheUser) {
 
 TEST_F(AuthTest, PasswordGrantRefusesAWrongPasswordOrUnknownUser) {
   cloud().signUp("owner@example.com", "secret1");
-  for (const auto& [email, password] :
-       std::vector<std::pair<std::string, std::string>>{{"owner@example.com", "Secret1"},
-                                                        {"nobody@example.com", "secret1"}}) {
+  for (const auto& [email, password] : std::vector<std::pair<std::string, std::string>>{
+           {"owner@example.com", "Secret1"}, {"nobody@example.com", "secret1"}}) {
     auto answer = passwordGrant(email, password);
     EXPECT_EQ(answer.status, 400);
     EXPECT_EQ(answer.json()["error"], "invalid_grant");

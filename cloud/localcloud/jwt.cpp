@@ -1,5 +1,7 @@
 #include "cloud/localcloud/jwt.h"
 
+#include <chrono>
+
 #include "cloud/localcloud/crypto.h"
 
 namespace marovi::localcloud {
@@ -19,6 +21,12 @@ nlohmann::json decodeJsonPart(std::string_view part) {
 }
 
 }  // namespace
+
+int64_t unixSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 std::string signJwt(const nlohmann::json& claims, std::string_view secret) {
   std::string signingInput = encodedHeader() + "." + base64UrlEncode(claims.dump());

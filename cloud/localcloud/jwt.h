@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/base/error.h"
 
@@ -21,6 +20,9 @@ class JwtError : public marovi::Error {
  private:
   Kind kind_;
 };
+
+// Seconds since the Unix epoch on the system clock, the unit of `exp` and `iat`.
+int64_t unixSeconds();
 
 // The compact token "header.payload.signature" for these claims.
 std::string signJwt(const nlohmann::json& claims, std::string_view secret);

@@ -15,9 +15,10 @@ std::string readFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-void applyOnce(PgConnection& connection, const std::string& name,
-               const std::filesystem::path& file, std::vector<std::string>& applied) {
-  auto done = connection.exec("SELECT 1 FROM localcloud.applied_migrations WHERE name = $1", {name});
+void applyOnce(PgConnection& connection, const std::string& name, const std::filesystem::path& file,
+               std::vector<std::string>& applied) {
+  auto done =
+      connection.exec("SELECT 1 FROM localcloud.applied_migrations WHERE name = $1", {name});
   if (done.rows() > 0) return;
   std::string script = readFile(file);
   PgTransaction transaction(connection);

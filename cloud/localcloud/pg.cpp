@@ -26,7 +26,8 @@ PgConnection::PgConnection(const std::string& conninfo)
     throw DbError(trimmed(PQerrorMessage(conn_.get())), "", "", "");
   }
   // Server notices ("already exists, skipping") are not errors and have no reader here.
-  PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn_.get(), [](void*, const char*) {}, nullptr);
 }
 
 PgResult PgConnection::check(PGresult* raw) {

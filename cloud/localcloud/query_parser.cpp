@@ -41,7 +41,8 @@ std::vector<std::string> splitTopLevel(const std::string& text, char separator) 
     }
     current.push_back(c);
   }
-  if (quoted || depth != 0) throw QueryError("unbalanced quotes or parentheses in \"" + text + "\"");
+  if (quoted || depth != 0)
+    throw QueryError("unbalanced quotes or parentheses in \"" + text + "\"");
   parts.push_back(current);
   return parts;
 }
@@ -203,7 +204,8 @@ ReadQuery parseQuery(const std::multimap<std::string, std::string>& params,
     std::string range = rangeHeader;
     if (range.starts_with("items=")) range = range.substr(6);
     size_t dash = range.find('-');
-    if (dash == std::string::npos) throw QueryError("malformed Range header \"" + rangeHeader + "\"");
+    if (dash == std::string::npos)
+      throw QueryError("malformed Range header \"" + rangeHeader + "\"");
     long first = parseCount(trim(range.substr(0, dash)), "range start");
     std::string last = trim(range.substr(dash + 1));
     query.offset = first;

@@ -52,12 +52,10 @@ TEST(QueryParserTest, FiltersOfEveryOperator) {
 }
 
 TEST(QueryParserTest, QueryParametersOrderLimitAndRange) {
-  std::multimap<std::string, std::string> params = {{"select", "id"},
-                                                    {"order", "updated_at.asc,id.desc.nullsfirst"},
-                                                    {"limit", "50"},
-                                                    {"offset", "100"},
-                                                    {"branch_id", "eq.b1"},
-                                                    {"on_conflict", "id"}};
+  std::multimap<std::string, std::string> params = {
+      {"select", "id"},       {"order", "updated_at.asc,id.desc.nullsfirst"},
+      {"limit", "50"},        {"offset", "100"},
+      {"branch_id", "eq.b1"}, {"on_conflict", "id"}};
   auto query = parseQuery(params, "");
   ASSERT_EQ(query.order.size(), 2u);
   EXPECT_FALSE(query.order[0].descending);

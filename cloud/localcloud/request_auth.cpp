@@ -19,9 +19,10 @@ void requireApiKey(const ProjectKeys& keys, const std::string& apiKey) {
                             {"hint", "No `apikey` request header or url param was found."}});
   }
   if (!constantTimeEquals(apiKey, keys.anonKey) && !constantTimeEquals(apiKey, keys.serviceKey)) {
-    throw RequestAuthError("Invalid API key",
-                           {{"message", "Invalid API key"},
-                            {"hint", "Double check your Supabase `anon` or `service_role` API key."}});
+    throw RequestAuthError(
+        "Invalid API key",
+        {{"message", "Invalid API key"},
+         {"hint", "Double check your Supabase `anon` or `service_role` API key."}});
   }
 }
 

@@ -2,9 +2,8 @@
 // database role (and JWT claims) the request runs with. Pure; any thread may call it.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "core/base/error.h"
 

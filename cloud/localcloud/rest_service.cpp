@@ -20,8 +20,7 @@ RestResponse errorAnswer(int status, const std::string& code, const std::string&
 // PostgREST's mapping of SQLSTATE to HTTP status.
 int statusForSqlState(const std::string& state, bool authenticated) {
   if (state == "23505" || state == "23503") return 409;
-  if (state.starts_with("23") || state.starts_with("22") || state == "42703" ||
-      state == "P0001") {
+  if (state.starts_with("23") || state.starts_with("22") || state == "42703" || state == "P0001") {
     return 400;
   }
   if (state == "42501") return authenticated ? 403 : 401;
@@ -32,9 +31,12 @@ int statusForSqlState(const std::string& state, bool authenticated) {
 
 const char* roleStatement(RequestRole role) {
   switch (role) {
-    case RequestRole::kAnon: return "SET LOCAL ROLE anon";
-    case RequestRole::kAuthenticated: return "SET LOCAL ROLE authenticated";
-    case RequestRole::kServiceRole: return "SET LOCAL ROLE service_role";
+    case RequestRole::kAnon:
+      return "SET LOCAL ROLE anon";
+    case RequestRole::kAuthenticated:
+      return "SET LOCAL ROLE authenticated";
+    case RequestRole::kServiceRole:
+      return "SET LOCAL ROLE service_role";
   }
   return "SET LOCAL ROLE anon";
 }
@@ -59,9 +61,9 @@ RestResponse RestService::handle(const Caller& caller, const RestRequest& reques
       return errorAnswer(503, "PGRST001", "Database client error. Retrying the connection.",
                          error.what());
     }
-    return errorAnswer(statusForSqlState(error.sqlstate(),
-                                         caller.role == RequestRole::kAuthenticated),
-                       error.sqlstate(), error.what(), error.detail(), error.hint());
+    return errorAnswer(
+        statusForSqlState(error.sqlstate(), caller.role == RequestRole::kAuthenticated),
+        error.sqlstate(), error.what(), error.detail(), error.hint());
   } catch (const std::exception& error) {
     return errorAnswer(500, "PGRST000", error.what());
   }
@@ -111,8 +113,9 @@ RestResponse RestService::run(const Caller& caller, const RestRequest& request) 
     response.status = 200;
     response.body = rows;
     response.headers["Content-Range"] =
-        (count == 0 ? std::string("*")
-                    : std::to_string(query.offset) + "-" + std::to_string(query.offset + count - 1)) +
+        (count == 0
+             ? std::string("*")
+             : std::to_string(query.offset) + "-" + std::to_string(query.offset + count - 1)) +
         "/" + total;
   } else if (request.method == "POST") {
     response.status = 201;

@@ -53,9 +53,9 @@ class RestTest : public ::testing::Test {
                         result.token);
     EXPECT_EQ(account.status, 201) << account.body;
     result.accountId = account.json()[0]["id"];
-    auto branch = post("/rest/v1/branches?select=id,name,address,account_id",
-                       {{"account_id", result.accountId}, {"name", name}, {"is_active", true}},
-                       result.token);
+    auto branch =
+        post("/rest/v1/branches?select=id,name,address,account_id",
+             {{"account_id", result.accountId}, {"name", name}, {"is_active", true}}, result.token);
     EXPECT_EQ(branch.status, 201) << branch.body;
     result.branchId = branch.json()[0]["id"];
     return result;
@@ -70,10 +70,11 @@ class RestTest : public ::testing::Test {
 TEST_F(RestTest, AUserReachesOnlyTheirOwnAccountBranchesAndRows) {
   Pharmacy a = pharmacy("alpha");
   Pharmacy b = pharmacy("beta");
-  std::string product = seed("INSERT INTO products (generic_name) VALUES ('Amoxicillin') RETURNING id");
-  auto batch = post("/rest/v1/batches",
-                    {{"branch_id", a.branchId}, {"product_id", product}, {"quantity", 10}},
-                    a.token);
+  std::string product =
+      seed("INSERT INTO products (generic_name) VALUES ('Amoxicillin') RETURNING id");
+  auto batch =
+      post("/rest/v1/batches",
+           {{"branch_id", a.branchId}, {"product_id", product}, {"quantity", 10}}, a.token);
   ASSERT_EQ(batch.status, 201) << batch.body;
   std::string batchId = batch.json()[0]["id"];
 
@@ -85,8 +86,8 @@ TEST_F(RestTest, AUserReachesOnlyTheirOwnAccountBranchesAndRows) {
   EXPECT_EQ(get("/rest/v1/batches", a.token).json().size(), 1u);
 
   // Writes into another pharmacy's rows are refused or find nothing.
-  auto foreignBatch = post("/rest/v1/batches", {{"branch_id", a.branchId}, {"product_id", product}},
-                           b.token);
+  auto foreignBatch =
+      post("/rest/v1/batches", {{"branch_id", a.branchId}, {"product_id", product}}, b.token);
   EXPECT_EQ(foreignBatch.status, 403);
   EXPECT_EQ(foreignBatch.json()["code"], "42501");
   auto foreignLine = post("/rest/v1/sale_items",
@@ -141,11 +142,11 @@ TEST_F(RestTest, CatalogueOffersEmbedTheirProductAndSupplier) {
       "($1, $2, 1500, 'active'), ($1, $2, 900, 'inactive')",
       {supplier, product});
 
-  auto offers = get(
-      "/rest/v1/supplier_catalog?select=id,supplier_id,price,currency,min_order_qty,stock_qty,"
-      "lead_time_days,pack_size,products(id,generic_name,brand_name,category),"
-      "accounts!supplier_id(id,name,verified)&status=eq.active&order=updated_at.desc&limit=100",
-      a.token);
+  auto offers =
+      get("/rest/v1/supplier_catalog?select=id,supplier_id,price,currency,min_order_qty,stock_qty,"
+          "lead_time_days,pack_size,products(id,generic_name,brand_name,category),"
+          "accounts!supplier_id(id,name,verified)&status=eq.active&order=updated_at.desc&limit=100",
+          a.token);
   ASSERT_EQ(offers.status, 200) << offers.body;
   auto rows = offers.json();
   ASSERT_EQ(rows.size(), 1u);
@@ -160,7 +161,8 @@ TEST_F(RestTest, CatalogueOffersEmbedTheirProductAndSupplier) {
 TEST_F(RestTest, OrdersSelectWithSellerNameFiltersAndOrder) {
   Pharmacy a = pharmacy("alpha");
   Pharmacy b = pharmacy("beta");
-  std::string seller = seed("INSERT INTO accounts (name, type) VALUES ('Medisupply', 'supplier') RETURNING id");
+  std::string seller =
+      seed("INSERT INTO accounts (name, type) VALUES ('Medisupply', 'supplier') RETURNING id");
   for (const char* reference : {"PO-1", "PO-2", "PO-3"}) {
     cloud().sql(
         "INSERT INTO orders (order_reference, seller_id, buyer_branch_id) VALUES ($1, $2, $3)",
@@ -170,15 +172,17 @@ TEST_F(RestTest, OrdersSelectWithSellerNameFiltersAndOrder) {
       "INSERT INTO orders (order_reference, seller_id, buyer_branch_id) VALUES ('PO-B', $1, $2)",
       {seller, b.branchId});
   std::string first = seed("SELECT id FROM orders WHERE order_reference = 'PO-1'");
-  cloud().sql("INSERT INTO order_line_items (order_id, product_name, quantity, unit_price) "
-              "VALUES ($1, 'Paracetamol', 3, 1500)",
-              {first});
+  cloud().sql(
+      "INSERT INTO order_line_items (order_id, product_name, quantity, unit_price) "
+      "VALUES ($1, 'Paracetamol', 3, 1500)",
+      {first});
 
-  auto orders = get(
-      "/rest/v1/orders?select=id,order_reference,currency,status,updated_at,accounts!seller_id(name)"
-      "&buyer_branch_id=eq." + a.branchId +
-          "&updated_at=gt.1970-01-01T00:00:00Z&order=order_reference.desc&limit=2",
-      a.token);
+  auto orders =
+      get("/rest/v1/"
+          "orders?select=id,order_reference,currency,status,updated_at,accounts!seller_id(name)"
+          "&buyer_branch_id=eq." +
+              a.branchId + "&updated_at=gt.1970-01-01T00:00:00Z&order=order_reference.desc&limit=2",
+          a.token);
   ASSERT_EQ(orders.status, 200) << orders.body;
   auto rows = orders.json();
   ASSERT_EQ(rows.size(), 2u);
@@ -187,7 +191,8 @@ TEST_F(RestTest, OrdersSelectWithSellerNameFiltersAndOrder) {
   EXPECT_EQ(rows[0]["accounts"]["name"], "Medisupply");
 
   auto lines = get("/rest/v1/order_line_items?select=id,order_id,product_name,quantity,unit_price"
-                   "&order_id=in.(" + first + ")",
+                   "&order_id=in.(" +
+                       first + ")",
                    a.token)
                    .json();
   ASSERT_EQ(lines.size(), 1u);
@@ -199,8 +204,9 @@ TEST_F(RestTest, OrdersSelectWithSellerNameFiltersAndOrder) {
 TEST_F(RestTest, RowCapLimitsEveryAnswerUnlessASmallerLimitIsAsked) {
   cloud().configure(LocalCloudOptions{.maxRows = 5});
   Pharmacy a = pharmacy("alpha");
-  cloud().sql("INSERT INTO products (generic_name) SELECT 'p' || lpad(n::text, 2, '0') "
-              "FROM generate_series(1, 12) n");
+  cloud().sql(
+      "INSERT INTO products (generic_name) SELECT 'p' || lpad(n::text, 2, '0') "
+      "FROM generate_series(1, 12) n");
   struct Case {
     std::string query;
     std::multimap<std::string, std::string> headers;
@@ -215,9 +221,9 @@ TEST_F(RestTest, RowCapLimitsEveryAnswerUnlessASmallerLimitIsAsked) {
       {"", {{"Prefer", "count=exact"}}, 5, "0-4/12"},
   };
   for (const auto& c : cases) {
-    auto answer = cloud().request("GET", "/rest/v1/products?select=generic_name&order=generic_name" +
-                                             c.query,
-                                  "", a.token, c.headers);
+    auto answer =
+        cloud().request("GET", "/rest/v1/products?select=generic_name&order=generic_name" + c.query,
+                        "", a.token, c.headers);
     ASSERT_EQ(answer.status, 200) << answer.body;
     EXPECT_EQ(answer.json().size(), c.rows) << c.query;
     EXPECT_EQ(answer.header("Content-Range"), c.contentRange) << c.query;
@@ -228,14 +234,12 @@ TEST_F(RestTest, RowCapLimitsEveryAnswerUnlessASmallerLimitIsAsked) {
 
 TEST_F(RestTest, UpsertMergesOrIgnoresDuplicatesAndStampsServerTime) {
   Pharmacy a = pharmacy("alpha");
-  std::string product = seed("INSERT INTO products (generic_name) VALUES ('Ibuprofen') RETURNING id");
+  std::string product =
+      seed("INSERT INTO products (generic_name) VALUES ('Ibuprofen') RETURNING id");
   std::string id = "6f1f8f0e-1c5e-4d3b-9a57-3f0e2b1c0a01";
-  nlohmann::json row = {{"id", id},
-                        {"branch_id", a.branchId},
-                        {"product_id", product},
-                        {"quantity", 10},
-                        {"sync_version", 1},
-                        {"updated_at", "2000-01-01T00:00:00.000Z"}};
+  nlohmann::json row = {
+      {"id", id},       {"branch_id", a.branchId}, {"product_id", product},
+      {"quantity", 10}, {"sync_version", 1},       {"updated_at", "2000-01-01T00:00:00.000Z"}};
   const std::string upsert = "/rest/v1/batches?on_conflict=id";
   ASSERT_EQ(post(upsert, row, a.token, "resolution=merge-duplicates").status, 201);
   EXPECT_EQ(seed("SELECT (updated_at > now() - interval '1 minute')::text FROM batches"), "true");
@@ -281,17 +285,16 @@ TEST_F(RestTest, BranchClaimSucceedsForExactlyOneOfTwoDevices) {
 TEST_F(RestTest, InjectionInValuesAndNamesIsHarmless) {
   Pharmacy a = pharmacy("alpha");
   cloud().sql("INSERT INTO products (generic_name) VALUES ('Amoxicillin')");
-  auto value = get("/rest/v1/products?generic_name=eq.x'%3B%20DROP%20TABLE%20products%3B--",
-                   a.token);
+  auto value =
+      get("/rest/v1/products?generic_name=eq.x'%3B%20DROP%20TABLE%20products%3B--", a.token);
   EXPECT_EQ(value.status, 200);
   EXPECT_EQ(value.json().size(), 0u);
-  auto listed = get("/rest/v1/products?id=in.(%22a')%3B%20DELETE%20FROM%20products%3B--%22)",
-                    a.token);
+  auto listed =
+      get("/rest/v1/products?id=in.(%22a')%3B%20DELETE%20FROM%20products%3B--%22)", a.token);
   EXPECT_EQ(listed.status, 400);  // not a uuid: refused by the database as a value
-  for (const char* path :
-       {"/rest/v1/products?select=id%22%3B%20DROP%20TABLE%20products%3B--",
-        "/rest/v1/products?generic_name%22%3DDROP=eq.1",
-        "/rest/v1/products?order=id%3B%20DROP%20TABLE%20products"}) {
+  for (const char* path : {"/rest/v1/products?select=id%22%3B%20DROP%20TABLE%20products%3B--",
+                           "/rest/v1/products?generic_name%22%3DDROP=eq.1",
+                           "/rest/v1/products?order=id%3B%20DROP%20TABLE%20products"}) {
     EXPECT_EQ(get(path, a.token).status, 400) << path;
   }
   auto bodyName = post("/rest/v1/products",
@@ -321,12 +324,12 @@ TEST_F(RestTest, UnknownTablesColumnsAndBadFiltersAnswerPostgrestErrors) {
     int status;
     std::string code;
   };
-  for (const auto& c : std::vector<Case>{
-           {"/rest/v1/nothing", 404, "PGRST205"},
-           {"/rest/v1/products?select=nope", 400, "42703"},
-           {"/rest/v1/products?nope=eq.1", 400, "42703"},
-           {"/rest/v1/products?generic_name=between.1", 400, "PGRST100"},
-           {"/rest/v1/products?select=id,branches(id)", 400, "PGRST200"}}) {
+  for (const auto& c :
+       std::vector<Case>{{"/rest/v1/nothing", 404, "PGRST205"},
+                         {"/rest/v1/products?select=nope", 400, "42703"},
+                         {"/rest/v1/products?nope=eq.1", 400, "42703"},
+                         {"/rest/v1/products?generic_name=between.1", 400, "PGRST100"},
+                         {"/rest/v1/products?select=id,branches(id)", 400, "PGRST200"}}) {
     auto answer = get(c.path, a.token);
     EXPECT_EQ(answer.status, c.status) << c.path;
     EXPECT_EQ(answer.json()["code"], c.code) << answer.body;

@@ -6,6 +6,7 @@
 
 #include "cloud/localcloud/auth_service.h"
 #include "cloud/localcloud/db_pool.h"
+#include "cloud/localcloud/jwt.h"
 #include "cloud/localcloud/migrations.h"
 #include "cloud/localcloud/request_auth.h"
 #include "cloud/localcloud/rest_service.h"
@@ -15,12 +16,6 @@ namespace marovi::localcloud {
 namespace {
 
 constexpr const char* kJson = "application/json";
-
-int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 void answerJson(httplib::Response& res, int status, const nlohmann::json& body) {
   res.status = status;
@@ -121,8 +116,8 @@ void LocalCloudServer::installRoutes() {
                 } else if (grant == "refresh_token") {
                   answerJson(res, 200, auth_->refreshGrant(requestBody(req)));
                 } else {
-                  throw AuthError(400, "validation_failed",
-                                  "unsupported_grant_type: " + grant, true);
+                  throw AuthError(400, "validation_failed", "unsupported_grant_type: " + grant,
+                                  true);
                 }
               }));
   http_->Get("/auth/v1/user", authRoute([this](const auto& req, auto& res) {
@@ -139,7 +134,7 @@ void LocalCloudServer::installRoutes() {
     Caller caller;
     try {
       caller = resolveCaller(keys, req.get_header_value("apikey"),
-                             req.get_header_value("Authorization"), nowSeconds());
+                             req.get_header_value("Authorization"), unixSeconds());
     } catch (const RequestAuthError& error) {
       answerJson(res, error.status(), error.body());
       return;

@@ -8,7 +8,7 @@ namespace marovi::localcloud {
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 54321;  // 0 picks a free port
+  int port = 54321;       // 0 picks a free port
   std::string conninfo;   // libpq connection string of the privileged database role
   std::string jwtSecret;  // signs access tokens and the API keys; never logged
   long maxRows = 1000;    // rows a REST request answers at most

@@ -68,8 +68,8 @@ class Builder {
     if (terms.empty()) return "";
     std::vector<std::string> parts;
     for (const auto& term : terms) {
-      std::string part = alias + "." + quoted(column(table, term.column)) +
-                         (term.descending ? " DESC" : " ASC");
+      std::string part =
+          alias + "." + quoted(column(table, term.column)) + (term.descending ? " DESC" : " ASC");
       if (term.nullsFirst) part += *term.nullsFirst ? " NULLS FIRST" : " NULLS LAST";
       parts.push_back(part);
     }
@@ -100,12 +100,12 @@ class Builder {
                         qualified(target->name) + " " + alias + " WHERE ";
     const ForeignKey& key = relation->key;
     if (relation->toOne) {
-      inner += alias + "." + quoted(key.toColumn) + " = " + parentAlias + "." +
-               quoted(key.fromColumn);
+      inner +=
+          alias + "." + quoted(key.toColumn) + " = " + parentAlias + "." + quoted(key.fromColumn);
       return "(SELECT to_json(_e) FROM (" + inner + ") _e)";
     }
-    inner += alias + "." + quoted(key.fromColumn) + " = " + parentAlias + "." +
-             quoted(key.toColumn);
+    inner +=
+        alias + "." + quoted(key.fromColumn) + " = " + parentAlias + "." + quoted(key.toColumn);
     return "coalesce((SELECT json_agg(_e) FROM (" + inner + ") _e), '[]'::json)";
   }
 
@@ -113,12 +113,24 @@ class Builder {
     std::string target = alias + "." + quoted(column(table, filter.column));
     std::string text;
     switch (filter.op) {
-      case FilterOp::kEq: text = target + " = " + param(filter.values[0]); break;
-      case FilterOp::kNeq: text = target + " <> " + param(filter.values[0]); break;
-      case FilterOp::kGt: text = target + " > " + param(filter.values[0]); break;
-      case FilterOp::kGte: text = target + " >= " + param(filter.values[0]); break;
-      case FilterOp::kLt: text = target + " < " + param(filter.values[0]); break;
-      case FilterOp::kLte: text = target + " <= " + param(filter.values[0]); break;
+      case FilterOp::kEq:
+        text = target + " = " + param(filter.values[0]);
+        break;
+      case FilterOp::kNeq:
+        text = target + " <> " + param(filter.values[0]);
+        break;
+      case FilterOp::kGt:
+        text = target + " > " + param(filter.values[0]);
+        break;
+      case FilterOp::kGte:
+        text = target + " >= " + param(filter.values[0]);
+        break;
+      case FilterOp::kLt:
+        text = target + " < " + param(filter.values[0]);
+        break;
+      case FilterOp::kLte:
+        text = target + " <= " + param(filter.values[0]);
+        break;
       case FilterOp::kLike:
       case FilterOp::kIlike: {
         std::string pattern = filter.values[0];
@@ -155,17 +167,16 @@ std::string answerRows(const std::string& mutation, const std::string& projectio
          "FROM (SELECT " + projection + " FROM _m t0) _r";
 }
 
-std::vector<std::string> bodyColumns(const TableInfo& table,
-                                     const nlohmann::json& rows) {
+std::vector<std::string> bodyColumns(const TableInfo& table, const nlohmann::json& rows) {
   std::vector<std::string> columns;
   std::set<std::string> seen;
   for (const auto& row : rows) {
     if (!row.is_object()) throw QueryError("the body must hold JSON objects", "PGRST102");
     for (const auto& [name, value] : row.items()) {
       if (!table.hasColumn(name)) {
-        throw QueryError("Could not find the '" + name + "' column of '" + table.name +
-                             "' in the schema cache",
-                         "PGRST204");
+        throw QueryError(
+            "Could not find the '" + name + "' column of '" + table.name + "' in the schema cache",
+            "PGRST204");
       }
       if (seen.insert(name).second) columns.push_back(name);
     }
@@ -252,10 +263,10 @@ SqlStatement buildUpdate(const SchemaCatalog& catalog, const std::string& table,
     assignments.push_back(quoted(column) + " = _b." + quoted(column));
   }
   std::string bodyParam = builder.param(body.dump());
-  std::string mutation = "UPDATE " + qualified(table) + " AS t0 SET " +
-                         Builder::join(assignments, ", ") + " FROM json_populate_record(NULL::" +
-                         qualified(table) + ", " + bodyParam + "::json) _b" +
-                         builder.where(info, "t0", query.filters) + " RETURNING t0.*";
+  std::string mutation =
+      "UPDATE " + qualified(table) + " AS t0 SET " + Builder::join(assignments, ", ") +
+      " FROM json_populate_record(NULL::" + qualified(table) + ", " + bodyParam + "::json) _b" +
+      builder.where(info, "t0", query.filters) + " RETURNING t0.*";
   return builder.finish(answerRows(mutation, builder.projection(info, "t0", query.select)));
 }
 

@@ -4,9 +4,8 @@
 // Pure functions over an immutable catalogue; any thread may call them.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "cloud/localcloud/pg.h"
 #include "cloud/localcloud/query_parser.h"

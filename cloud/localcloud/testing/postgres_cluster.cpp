@@ -39,19 +39,19 @@ PostgresCluster::PostgresCluster() {
   runTool("initdb", {"-D", (folder_ / "data").string(), "-U", "postgres", "-A", "trust", "-E",
                      "UTF8", "--no-sync", "--no-instructions"});
   // No TCP at all; fsync off because the data is thrown away.
-  runTool("pg_ctl", {"-D", (folder_ / "data").string(), "-l", (folder_ / "server.log").string(),
-                     "-o",
-                     "-k " + folder_.string() +
-                         " -c listen_addresses= -c fsync=off -c synchronous_commit=off"
-                         " -c full_page_writes=off",
-                     "-w", "start"});
+  runTool("pg_ctl",
+          {"-D", (folder_ / "data").string(), "-l", (folder_ / "server.log").string(), "-o",
+           "-k " + folder_.string() +
+               " -c listen_addresses= -c fsync=off -c synchronous_commit=off"
+               " -c full_page_writes=off",
+           "-w", "start"});
   started_ = true;
 }
 
 PostgresCluster::~PostgresCluster() {
   try {
-    if (started_) runTool("pg_ctl", {"-D", (folder_ / "data").string(), "-m", "immediate", "-w",
-                                     "stop"});
+    if (started_)
+      runTool("pg_ctl", {"-D", (folder_ / "data").string(), "-m", "immediate", "-w", "stop"});
   } catch (...) {
     // The folder goes anyway; a server that refused to stop dies with its files.
   }
