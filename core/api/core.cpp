@@ -1,5 +1,6 @@
 #include "core/api/core.h"
 
+#include "core/api/cloud_methods.h"
 #include "core/api/data_methods.h"
 #include "core/base/data_dir.h"
 
@@ -13,9 +14,18 @@ std::filesystem::path preparedDir(std::filesystem::path dir) {
 }
 }  // namespace
 
-Core::Core(std::filesystem::path dataDir)
-    : dataDir_(preparedDir(std::move(dataDir))), db_(dataDir_), kv_(dataDir_), settings_(db_) {
+Core::Core(std::filesystem::path dataDir, CoreOptions options)
+    : dataDir_(preparedDir(std::move(dataDir))),
+      ownHttp_(options.http ? nullptr : std::make_unique<CurlTransport>()),
+      http_(options.http ? *options.http : *ownHttp_),
+      clock_(options.clock ? *options.clock : systemClock()),
+      db_(dataDir_),
+      kv_(dataDir_),
+      settings_(db_),
+      cloud_(options.cloud.value_or(CloudConfig::fromBuildAndEnvironment()), http_, clock_, kv_,
+             settings_) {
   registerDataMethods(api_, *this);
+  registerCloudMethods(api_, *this);
 }
 
 Core::~Core() { shutdown(); }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "core/api/api.h"
 #include "core/api/events.h"
@@ -14,14 +15,22 @@
 #include "core/data/kv_store.h"
 #include "core/data/local_db.h"
 #include "core/data/settings_store.h"
+#include "core/sync/cloud_session.h"
 
 namespace marovi {
+
+// What a Core talks to outside the process; tests pass fakes.
+struct CoreOptions {
+  HttpTransport* http = nullptr;  // none: a CurlTransport of the Core's own
+  Clock* clock = nullptr;         // none: the system clock
+  std::optional<CloudConfig> cloud;  // none: build settings and environment
+};
 
 class Core {
  public:
   // Creates the data folder (owner-only) and opens the stores. The database opens on first use
   // or through the "app.init" method; its failures are logged, never thrown.
-  explicit Core(std::filesystem::path dataDir);
+  explicit Core(std::filesystem::path dataDir, CoreOptions options = {});
   ~Core();
 
   Api& api() { return api_; }
@@ -30,6 +39,9 @@ class Core {
   KvStore& kv() { return kv_; }
   SettingsStore& settings() { return settings_; }
   PageSignals& signals() { return signals_; }
+  CloudSession& cloud() { return cloud_; }
+  Clock& clock() { return clock_; }
+  HttpTransport& http() { return http_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   // Stops background work (timers, pollers) before the host exits. Safe to call twice.
@@ -37,9 +49,13 @@ class Core {
 
  private:
   std::filesystem::path dataDir_;
+  std::unique_ptr<HttpTransport> ownHttp_;
+  HttpTransport& http_;
+  Clock& clock_;
   LocalDb db_;
   KvStore kv_;
   SettingsStore settings_;
+  CloudSession cloud_;
   EventBus events_;
   PageSignals signals_;
   Api api_;

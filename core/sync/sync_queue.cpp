@@ -1,0 +1,19 @@
+#include "core/sync/sync_queue.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace marovi {
+
+void enqueue(LocalDb& db, const std::string& tableName, const std::string& rowId,
+             const std::string& operation, const nlohmann::json& payload) {
+  std::string lower = operation;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  db.writeDb(
+      "INSERT INTO sync_queue (id, table_name, row_id, operation, payload, created_at, attempts) "
+      "VALUES (?,?,?,?,?,?,?)",
+      {newId(), tableName, rowId, lower, payload.dump(), nowIso(), 0});
+}
+
+}  // namespace marovi
