@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -29,28 +30,28 @@ std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t
   exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF");
   exec(db,
        "BEGIN;"
-       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
        "INSERT INTO products (id, generic_name, brand_name, category, formulation, barcode, "
        "updated_at, default_sale_price) SELECT 'p' || i, 'Generic medicine ' || i, 'Brand ' || i, "
        "'Antibiotics', 'Tablet', printf('6%012d', i), '2025-01-01T00:00:00.000Z', 1000 + i FROM n;"
-       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
        "INSERT INTO batches (id, branch_id, product_id, batch_number, quantity, cost_price, "
-       "sale_price, expiry_date, updated_at) SELECT 'b' || i, 'branch', 'p' || (1 + i % 5000), "
+       "sale_price, expiry_date, updated_at) SELECT 'b' || i, 'branch', 'p' || (1 + i % 500), "
        "'LOT-' || i, 1000000, 500, 1000, '2027-06-30', '2025-01-01T00:00:00.000Z' FROM n;"
        "COMMIT;");
   std::int64_t sales = 0;
-  constexpr std::int64_t kChunk = 20000;
   for (;;) {
-    sqlite3_int64 pages = 0, pageSize = 0;
+    sqlite3_int64 pages = 0;
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size",
                        -1, &stmt, nullptr);
     if (sqlite3_step(stmt) == SQLITE_ROW) pages = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
-    (void)pageSize;
     if (pages >= targetBytes) break;
+    // About 900 bytes per sale with its lines and receipt: small steps near the target.
+    std::int64_t chunk = std::clamp<std::int64_t>((targetBytes - pages) / 900, 50, 20000);
     std::string from = std::to_string(sales);
-    std::string to = std::to_string(sales + kChunk);
+    std::string to = std::to_string(sales + chunk);
     exec(db,
          "BEGIN;"
          "WITH RECURSIVE n(i) AS (SELECT " + from + " + 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
@@ -61,14 +62,14 @@ std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t
          "WITH RECURSIVE n(i) AS (SELECT " + from + " + 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
              to + "), l(k) AS (VALUES (1), (2), (3), (4), (5)) INSERT INTO sale_items (id, "
              "sale_id, batch_id, quantity, unit_price) SELECT printf('%08d-%04d-4000-8000-%012d', "
-             "i, k, i), printf('%08d-0000-4000-8000-%012d', i, i), 'b' || (1 + (i * k) % 20000), "
+             "i, k, i), printf('%08d-0000-4000-8000-%012d', i, i), 'b' || (1 + (i * k) % 2000), "
              "1, 1000 FROM n, l;"
          "WITH RECURSIVE n(i) AS (SELECT " + from + " + 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
              to + ") INSERT INTO receipts (id, sale_id, receipt_number, created_at) SELECT "
              "printf('r%08d', i), printf('%08d-0000-4000-8000-%012d', i, i), 'RCP-' || i, "
              "'2025-01-01T00:00:00.000Z' FROM n;"
          "COMMIT;");
-    sales += kChunk;
+    sales += chunk;
   }
   exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);

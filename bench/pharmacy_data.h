@@ -1,4 +1,5 @@
-// Generated pharmacy data for benchmarks: a catalogue with batches and a long sales history,
+// Generated pharmacy data for benchmarks: a catalogue of 500 products with 2,000 batches
+// ("b1" to "b2000") and a long sales history,
 // written straight into a database file through SQL so that even half a gigabyte takes seconds.
 #pragma once
 

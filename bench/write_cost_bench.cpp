@@ -44,7 +44,7 @@ void BM_WriteDb(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     db.writeDb("UPDATE batches SET quantity = quantity - 1, updated_at = ? WHERE id = ?",
-               {marovi::nowIso(), "b" + std::to_string(1 + (i++ * 7919) % 20000)});
+               {marovi::nowIso(), "b" + std::to_string(1 + (i++ * 7919) % 2000)});
   }
   state.counters["db_mb"] = static_cast<double>(fs::file_size(db.path())) / (1024 * 1024);
 }
@@ -60,7 +60,7 @@ void BM_SaleUnit(benchmark::State& state) {
                  "payment_method, created_at) VALUES (?, 'branch', 'op', 5000, 5000, 0, 'cash', ?)",
                  {sale, now});
       for (int line = 0; line < 5; ++line) {
-        std::string batch = "b" + std::to_string(1 + (i++ * 7919) % 20000);
+        std::string batch = "b" + std::to_string(1 + (i++ * 7919) % 2000);
         db.writeDb("INSERT INTO sale_items (id, sale_id, batch_id, quantity, unit_price) VALUES "
                    "(?, ?, ?, 1, 1000)",
                    {marovi::newId(), sale, batch});
