@@ -1,0 +1,59 @@
+// Pull and merge — brings the cloud's state of the branch into the local database: catalogue
+// products and the branch's batches and supplier orders changed since the branch's watermark,
+// the branch's whole staff list, the lines of the changed orders and the account's 100 newest
+// notifications. Local rows are matched by `id` and overwritten column by column; only operators
+// the cloud no longer lists (and that have no queued change) are ever deleted.
+//
+// Every read pages through the cloud's answer, ordered by `updated_at` then `id`, so a project
+// that cuts answers at N rows still yields every row. The watermark the caller stores after a
+// completed cycle comes from the cloud's own clock (the newest `updated_at` read, less a margin
+// so rows written by cloud transactions still open during the read are read again), never the
+// device's, so an incremental pull ends with the same local rows as a full pull.
+//
+// The merge runs in transactions of at most kMergeChunkRows rows so other work runs between them;
+// a failure keeps what earlier transactions merged.
+//
+// Thread safety: any thread; the four main reads run on threads of their own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/data/local_db.h"
+#include "core/data/settings_store.h"
+#include "core/sync/cloud_session.h"
+
+namespace marovi {
+
+inline constexpr const char* kNotLinkedMessage = "Not linked to Supabase — please sign in again.";
+// Rows merged per local transaction.
+inline constexpr std::size_t kMergeChunkRows = 500;
+
+struct PullResult {
+  // Products, batches, operators, orders and notifications read (order lines not counted).
+  int pulled = 0;
+  // The watermark to store once the cycle completes; none when no watermarked row was read.
+  std::optional<std::string> nextWatermark;
+};
+
+// Reads the branch's changes since its watermark and merges them. Throws the cloud's error (the
+// first in the order products, batches, operators, orders) with nothing merged when a main read
+// fails, or the database's error when a merge write fails.
+PullResult pullAndMerge(CloudSession& cloud, LocalDb& db, SettingsStore& settings,
+                        const std::string& branchId, const std::string& accountId);
+
+// INSERT ... ON CONFLICT(id) DO UPDATE SET every column but `id`. `record` is an object whose keys
+// are trusted column names; null values are written as NULL. Throws the database's error.
+void upsertLocal(LocalDb& db, const std::string& table, const Json& record);
+
+// Upserts every listed operator (cloud rows) and deletes the branch's other local operators,
+// except those with a queued change still to be pushed. One transaction.
+void reconcileOperators(LocalDb& db, const std::string& branchId,
+                        const std::vector<Json>& cloudRows);
+
+// Reads the branch's operators from the cloud and reconciles them. Throws kNotLinkedMessage when
+// not linked, or the cloud's error.
+void pullOperators(CloudSession& cloud, LocalDb& db, const std::string& branchId);
+
+}  // namespace marovi

@@ -1,0 +1,52 @@
+// QueuePusher — delivers the outbound change queue (`sync_queue`) to the cloud tables and removes
+// every entry the cloud accepted.
+//
+// Entries go by group (table and operation, in the order of each group's first entry). A delete
+// group is one cloud delete of all its rows. Inserts, updates and upserts all upsert a full row,
+// so a row's entries in every such group are folded into one upsert: the columns of all its
+// payloads, later values winning, sent at the place of the row's first entry. The cloud therefore
+// never ends with an older payload of a row after a newer one, and every folded entry leaves the
+// queue when that upsert is accepted. Entries made while a push runs wait for the next push.
+//
+// `pushQueue` never throws for a cloud error: each refused or unsent entry is counted in `failed`
+// and stays queued. An undecodable payload is dropped; an unknown operation word is counted as
+// failed on every push and kept. A delivered sale gets `synced` = 1 locally; when anything was
+// delivered, the setting `last_synced_at` records the time. Not linked: 0 and 0, nothing written.
+// Local database errors are thrown.
+//
+// Thread safety: any thread; pushes never overlap — a second push waits for the first to finish
+// and then reads the queue afresh.
+#pragma once
+
+#include <mutex>
+
+#include "core/base/clock.h"
+#include "core/data/local_db.h"
+#include "core/data/settings_store.h"
+#include "core/sync/cloud_session.h"
+
+namespace marovi {
+
+struct PushResult {
+  int uploaded = 0;
+  int failed = 0;
+};
+
+class QueuePusher {
+ public:
+  QueuePusher(LocalDb& db, SettingsStore& settings, CloudSession& cloud, Clock& clock)
+      : db_(db), settings_(settings), cloud_(cloud), clock_(clock) {}
+
+  PushResult pushQueue();
+
+ private:
+  PushResult pushLocked();
+
+  LocalDb& db_;
+  SettingsStore& settings_;
+  CloudSession& cloud_;
+  Clock& clock_;
+  std::mutex pushMutex_;  // held for a whole push
+};
+
+}  // namespace marovi

@@ -1,0 +1,204 @@
+#include "core/sync/push.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "core/sync/sync_queue.h"
+#include "core/testing/fake_clock.h"
+#include "core/testing/fake_http.h"
+#include "core/testing/temp_dir.h"
+
+namespace marovi {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeHttp;
+using testing::TempDir;
+
+// A cloud call the fake received: method, table and decoded body.
+struct Call {
+  std::string method;
+  std::string table;
+  Json body;
+  std::string url;
+};
+
+class PushTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  LocalDb db_{dir_.path()};
+  KvStore kv_{dir_.path()};
+  SettingsStore settings_{db_};
+  FakeClock clock_;
+  FakeHttp http_;
+  CloudSession cloud_{{"http://cloud.test", "anon-key"}, http_, clock_, kv_, settings_};
+  QueuePusher pusher_{db_, settings_, cloud_, clock_};
+  // Rows the fake cloud refuses, by id.
+  std::set<std::string> refused_;
+
+  void SetUp() override {
+    cloud_.markLinked();
+    http_.handle([this](const HttpRequest& request) -> HttpResponse {
+      Json body = Json::parse(request.body.empty() ? "null" : request.body);
+      if (body.is_object() && refused_.count(body.value("id", ""))) {
+        return {409, {}, R"({"message":"refused"})"};
+      }
+      return {201, {}, ""};
+    });
+  }
+
+  std::vector<Call> calls() const {
+    std::vector<Call> out;
+    for (const auto& request : http_.requests()) {
+      auto path = request.url.substr(request.url.find("/rest/v1/") + 9);
+      out.push_back({request.method, path.substr(0, path.find('?')),
+                     Json::parse(request.body.empty() ? "null" : request.body), request.url});
+    }
+    return out;
+  }
+
+  std::int64_t queued() {
+    return db_.queryDb("SELECT COUNT(*) AS n FROM sync_queue").front()["n"].get<std::int64_t>();
+  }
+};
+
+TEST_F(PushTest, NotLinkedSendsAndWritesNothing) {
+  cloud_.markUnlinked();
+  enqueue(db_, "sales", "s1", "insert", {{"id", "s1"}});
+  db_.writeDb(
+      "INSERT INTO sync_queue (id, table_name, row_id, operation, payload, created_at) "
+      "VALUES ('bad', 'sales', 's2', 'insert', '{not json', '2025-01-01T00:00:00.000Z')");
+  PushResult result = pusher_.pushQueue();
+  EXPECT_EQ(result.uploaded, 0);
+  EXPECT_EQ(result.failed, 0);
+  EXPECT_EQ(http_.requests().size(), 0u);
+  EXPECT_EQ(queued(), 2);
+  EXPECT_FALSE(settings_.getSetting("last_synced_at"));
+}
+
+TEST_F(PushTest, ASaleGoesAsBatchesThenLinesThenTheSaleAndIsMarkedSynced) {
+  db_.writeDb("INSERT INTO sales (id, synced) VALUES ('s1', 0)");
+  enqueue(db_, "batches", "b1", "upsert", {{"id", "b1"}, {"quantity", 9}, {"sync_version", 2}});
+  enqueue(db_, "sale_items", "i1", "insert", {{"id", "i1"}, {"sale_id", "s1"}});
+  enqueue(db_, "batches", "b2", "upsert", {{"id", "b2"}, {"quantity", 4}, {"sync_version", 3}});
+  enqueue(db_, "sale_items", "i2", "insert", {{"id", "i2"}, {"sale_id", "s1"}});
+  enqueue(db_, "sales", "s1", "insert", {{"id", "s1"}, {"total", 10}});
+
+  PushResult result = pusher_.pushQueue();
+  EXPECT_EQ(result.uploaded, 5);
+  EXPECT_EQ(result.failed, 0);
+  std::vector<std::string> order;
+  for (const auto& call : calls())
+    order.push_back(call.table + "/" + call.body["id"].get<std::string>());
+  EXPECT_EQ(order, (std::vector<std::string>{"batches/b1", "batches/b2", "sale_items/i1",
+                                             "sale_items/i2", "sales/s1"}));
+  for (const auto& call : calls()) {
+    EXPECT_EQ(call.method, "POST");
+    EXPECT_NE(call.url.find("on_conflict=id"), std::string::npos);
+  }
+  EXPECT_EQ(queued(), 0);
+  EXPECT_EQ(db_.queryDb("SELECT synced FROM sales WHERE id = 's1'").front()["synced"], 1);
+  EXPECT_EQ(settings_.getText("last_synced_at"), isoFromEpochMs(clock_.nowMs()));
+}
+
+TEST_F(PushTest, RowsWithSeveralEntriesSendOnlyTheirNewestColumnsOnce) {
+  // Two updates of one batch in one group.
+  enqueue(db_, "batches", "b1", "update", {{"id", "b1"}, {"quantity", 5}});
+  enqueue(db_, "batches", "b1", "update", {{"id", "b1"}, {"quantity", 3}});
+  // An insert, then (in another group, opened earlier by b0) a later upsert of one batch.
+  enqueue(db_, "batches", "b0", "upsert", {{"id", "b0"}, {"quantity", 1}});
+  enqueue(db_, "batches", "b2", "insert",
+          {{"id", "b2"}, {"quantity", 10}, {"batch_number", "L1"}, {"sync_version", 1}});
+  enqueue(db_, "batches", "b2", "upsert", {{"id", "b2"}, {"quantity", 7}, {"sync_version", 2}});
+
+  PushResult result = pusher_.pushQueue();
+  EXPECT_EQ(result.uploaded, 3);
+  EXPECT_EQ(queued(), 0);
+  std::map<std::string, std::vector<Json>> sent;
+  for (const auto& call : calls()) sent[call.body["id"]].push_back(call.body);
+  ASSERT_EQ(sent["b1"].size(), 1u);
+  EXPECT_EQ(sent["b1"][0]["quantity"], 3);
+  ASSERT_EQ(sent["b2"].size(), 1u);
+  EXPECT_EQ(sent["b2"][0]["quantity"], 7);
+  EXPECT_EQ(sent["b2"][0]["sync_version"], 2);
+  EXPECT_EQ(sent["b2"][0]["batch_number"], "L1");  // a column only the older payload named
+}
+
+TEST_F(PushTest, ARefusedEntryStaysAndGoesInALaterPush) {
+  db_.writeDb("INSERT INTO sales (id, synced) VALUES ('s1', 0)");
+  enqueue(db_, "sale_items", "i1", "insert", {{"id", "i1"}, {"sale_id", "s1"}});
+  enqueue(db_, "sales", "s1", "insert", {{"id", "s1"}});
+  refused_ = {"i1", "s1"};
+
+  PushResult first = pusher_.pushQueue();
+  EXPECT_EQ(first.uploaded, 0);
+  EXPECT_EQ(first.failed, 2);
+  EXPECT_EQ(queued(), 2);
+  EXPECT_FALSE(settings_.getSetting("last_synced_at"));
+  EXPECT_EQ(db_.queryDb("SELECT synced FROM sales").front()["synced"], 0);
+
+  refused_ = {};
+  PushResult second = pusher_.pushQueue();
+  EXPECT_EQ(second.uploaded, 2);
+  EXPECT_EQ(queued(), 0);
+  EXPECT_EQ(db_.queryDb("SELECT synced FROM sales").front()["synced"], 1);
+}
+
+TEST_F(PushTest, DeletesGoAsOneCallPerGroup) {
+  enqueue(db_, "operators", "o1", "delete", {{"id", "o1"}});
+  enqueue(db_, "operators", "o2", "delete", {{"id", "o2"}});
+  PushResult result = pusher_.pushQueue();
+  EXPECT_EQ(result.uploaded, 2);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].method, "DELETE");
+  EXPECT_NE(calls()[0].url.find("id=in.%28%22o1%22%2C%22o2%22%29"), std::string::npos)
+      << calls()[0].url;
+  EXPECT_EQ(queued(), 0);
+}
+
+TEST_F(PushTest, UnknownOperationFailsOnEveryPushAndUndecodablePayloadIsDropped) {
+  enqueue(db_, "products", "p1", "merge", {{"id", "p1"}});
+  db_.writeDb(
+      "INSERT INTO sync_queue (id, table_name, row_id, operation, payload, created_at) "
+      "VALUES ('bad', 'sales', 's2', 'insert', '{not json', '2025-01-01T00:00:00.000Z')");
+  for (int push = 0; push < 2; ++push) {
+    PushResult result = pusher_.pushQueue();
+    EXPECT_EQ(result.uploaded, 0);
+    EXPECT_EQ(result.failed, 1);
+  }
+  EXPECT_EQ(http_.requests().size(), 0u);
+  auto left = db_.queryDb("SELECT operation FROM sync_queue");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["operation"], "merge");
+}
+
+TEST_F(PushTest, TwoPushesNeverOverlapAndSendEachEntryOnce) {
+  for (int i = 0; i < 20; ++i) {
+    std::string id = "b" + std::to_string(i);
+    enqueue(db_, "batches", id, "upsert", {{"id", id}});
+  }
+  std::atomic<int> inFlight{0}, mostInFlight{0};
+  http_.handle([&](const HttpRequest&) -> HttpResponse {
+    int now = ++inFlight;
+    mostInFlight = std::max(mostInFlight.load(), now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // widens any overlap
+    --inFlight;
+    return {201, {}, ""};
+  });
+  PushResult a, b;
+  std::thread first([&] { a = pusher_.pushQueue(); });
+  std::thread second([&] { b = pusher_.pushQueue(); });
+  first.join();
+  second.join();
+  EXPECT_EQ(mostInFlight, 1);
+  EXPECT_EQ(a.uploaded + b.uploaded, 20);
+  EXPECT_EQ(http_.requests().size(), 20u);
+  EXPECT_EQ(queued(), 0);
+}
+
+}  // namespace
+}  // namespace marovi

@@ -1,0 +1,16 @@
+#include "core/sync/sync_engine.h"
+
+namespace marovi {
+
+SyncEngine::SyncEngine(LocalDb& db, SettingsStore& settings, CloudSession& cloud,
+                       PageSignals& signals, EventBus& events, Clock& clock, WaitClock& waitClock)
+    : pusher_(db, settings, cloud, clock),
+      cycle_(db, settings, cloud, pusher_, signals, events, clock),
+      linking_(cloud, db, settings, cycle_, clock),
+      scheduler_([this] { return cycle_.runSyncCycle().ok; }, [this] { return cycle_.isRunning(); },
+                 waitClock) {
+  cycle_.onCompleted([this] { scheduler_.resetFailures(); });
+  signals.onTrigger([this](const std::string&) { scheduler_.trigger(); });
+}
+
+}  // namespace marovi

@@ -1,0 +1,35 @@
+// SyncEngine — the synchronisation services of one running program, wired together: the queue
+// pusher, the sync cycle, its scheduler (started by the UI, stopped on shut-down) and branch
+// linking. A completed cycle resets the scheduler's failure count; the page's visibility, focus
+// and network-back signals trigger the scheduler.
+//
+// Thread safety: the services are thread-safe; construct and destroy on one thread.
+#pragma once
+
+#include "core/api/events.h"
+#include "core/app/page_signals.h"
+#include "core/sync/branch_linking.h"
+#include "core/sync/push.h"
+#include "core/sync/sync_cycle.h"
+#include "core/sync/sync_scheduler.h"
+
+namespace marovi {
+
+class SyncEngine {
+ public:
+  SyncEngine(LocalDb& db, SettingsStore& settings, CloudSession& cloud, PageSignals& signals,
+             EventBus& events, Clock& clock, WaitClock& waitClock = steadyWaitClock());
+
+  QueuePusher& pusher() { return pusher_; }
+  SyncCycle& cycle() { return cycle_; }
+  SyncScheduler& scheduler() { return scheduler_; }
+  BranchLinking& linking() { return linking_; }
+
+ private:
+  QueuePusher pusher_;
+  SyncCycle cycle_;
+  BranchLinking linking_;
+  SyncScheduler scheduler_;  // last: stopped first, while the cycle still exists
+};
+
+}  // namespace marovi
