@@ -2,6 +2,7 @@
 
 #include "core/api/cloud_methods.h"
 #include "core/api/data_methods.h"
+#include "core/api/sync_methods.h"
 #include "core/base/data_dir.h"
 
 namespace marovi {
@@ -26,6 +27,7 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
              settings_) {
   registerDataMethods(api_, *this);
   registerCloudMethods(api_, *this);
+  registerSyncMethods(api_, *this);
 }
 
 Core::~Core() { shutdown(); }
@@ -33,6 +35,7 @@ Core::~Core() { shutdown(); }
 void Core::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  sync_.scheduler().stopSyncScheduler();
   events_.close();
   db_.saveDb();
 }

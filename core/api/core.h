@@ -16,6 +16,7 @@
 #include "core/data/local_db.h"
 #include "core/data/settings_store.h"
 #include "core/sync/cloud_session.h"
+#include "core/sync/sync_engine.h"
 
 namespace marovi {
 
@@ -42,6 +43,7 @@ class Core {
   CloudSession& cloud() { return cloud_; }
   Clock& clock() { return clock_; }
   HttpTransport& http() { return http_; }
+  SyncEngine& sync() { return sync_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   // Stops background work (timers, pollers) before the host exits. Safe to call twice.
@@ -59,6 +61,7 @@ class Core {
   EventBus events_;
   PageSignals signals_;
   Api api_;
+  SyncEngine sync_{db_, settings_, cloud_, signals_, events_, clock_};
   bool shutDown_ = false;
 };
 
