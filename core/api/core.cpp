@@ -3,6 +3,7 @@
 #include "core/api/cloud_methods.h"
 #include "core/api/data_methods.h"
 #include "core/api/sync_methods.h"
+#include "core/api/staff_methods.h"
 #include "core/base/data_dir.h"
 
 namespace marovi {
@@ -28,6 +29,7 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerDataMethods(api_, *this);
   registerCloudMethods(api_, *this);
   registerSyncMethods(api_, *this);
+  registerStaffMethods(api_, *this);
 }
 
 Core::~Core() { shutdown(); }

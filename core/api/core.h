@@ -11,6 +11,8 @@
 
 #include "core/api/api.h"
 #include "core/api/events.h"
+#include "core/app/auth_store.h"
+#include "core/app/operators.h"
 #include "core/app/page_signals.h"
 #include "core/data/kv_store.h"
 #include "core/data/local_db.h"
@@ -40,6 +42,7 @@ class Core {
   KvStore& kv() { return kv_; }
   SettingsStore& settings() { return settings_; }
   PageSignals& signals() { return signals_; }
+  AuthStore& auth() { return auth_; }
   CloudSession& cloud() { return cloud_; }
   Clock& clock() { return clock_; }
   HttpTransport& http() { return http_; }
@@ -60,6 +63,8 @@ class Core {
   CloudSession cloud_;
   EventBus events_;
   PageSignals signals_;
+  AuthStore auth_{kv_, [this](const std::string& id) { return fetchOperator(db_, id); },
+                  [this](const Json& state) { events_.publish("session", state); }};
   Api api_;
   SyncEngine sync_{db_, settings_, cloud_, signals_, events_, clock_};
   bool shutDown_ = false;
