@@ -85,19 +85,24 @@ void writeSource(const std::vector<Entry>& entries, const std::string& function,
       << "#include <span>\n\n#include \"host/embedded_file.h\"\n\n"
       << "namespace marovi::host {\nnamespace {\n\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    out << "// " << quoted(entries[i].path) << "\nconst unsigned char kData" << i << "[] = {";
+    // A string literal compiles far faster than a list of numbers; every byte is a two-digit
+    // hex escape, so no escape can swallow the character after it. The literal's closing NUL
+    // is not part of the file.
+    out << "// " << quoted(entries[i].path) << "\nconst unsigned char kData" << i << "[] =";
     const std::string& bytes = entries[i].compressed;
+    static constexpr char kHex[] = "0123456789abcdef";
     for (std::size_t b = 0; b < bytes.size(); ++b) {
-      if (b % 24 == 0) out << "\n";
-      out << static_cast<unsigned>(static_cast<unsigned char>(bytes[b])) << ',';
+      if (b % 32 == 0) out << (b == 0 ? "\n    \"" : "\"\n    \"");
+      const auto byte = static_cast<unsigned char>(bytes[b]);
+      out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xf];
     }
-    out << "\n};\n\n";
+    out << "\";\n\n";
   }
   out << "const EmbeddedFile kFiles[] = {\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     out << "    {" << quoted(entries[i].path) << ", "
         << quoted(std::string(marovi::host::mimeTypeFor(entries[i].path))) << ", kData" << i
-        << ", sizeof kData" << i << "},\n";
+        << ", sizeof kData" << i << " - 1},\n";
   }
   out << "};\n\n}  // namespace\n\n"
       << "std::span<const EmbeddedFile> " << function << "() {\n"
