@@ -1,0 +1,387 @@
+// The sync engine and branch linking against the local cloud, driven through the Api as the
+// screens drive it: real sign-up, real row-level security, a real dead server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "cloud/localcloud/testing/local_cloud.h"
+#include "core/api/core.h"
+#include "core/base/error.h"
+#include "core/base/ids.h"
+#include "core/sync/sync_queue.h"
+#include "core/testing/temp_dir.h"
+
+namespace marovi {
+namespace {
+
+using localcloud::testing::LocalCloud;
+using localcloud::testing::LocalCloudOptions;
+using testing::TempDir;
+
+// The real transport with a hook that runs after each answer (to change the cloud mid-cycle).
+class HookedTransport final : public HttpTransport {
+ public:
+  std::function<void(const HttpRequest&)> afterAnswer;
+  HttpResponse send(const HttpRequest& request) override {
+    HttpResponse response = real_.send(request);
+    if (afterAnswer) afterAnswer(request);
+    return response;
+  }
+
+ private:
+  CurlTransport real_{{2000, 10000}};
+};
+
+// The system clock shifted, as on a device whose clock is wrong.
+class ShiftedClock final : public Clock {
+ public:
+  explicit ShiftedClock(std::int64_t shiftMs) : shiftMs_(shiftMs) {}
+  std::int64_t nowMs() const override { return systemClock().nowMs() + shiftMs_; }
+  std::int64_t steadyMs() const override { return systemClock().steadyMs(); }
+
+ private:
+  std::int64_t shiftMs_;
+};
+
+LocalCloud& cloud() { return LocalCloud::shared(); }
+
+// One device: its data folder and a Core pointed at the local cloud.
+struct Device {
+  explicit Device(Clock* clock = nullptr) {
+    core = std::make_unique<Core>(
+        dir.path(), CoreOptions{&http, clock, CloudConfig{cloud().url(), cloud().anonKey()}});
+    core->db().initDb();
+  }
+  ~Device() { core->shutdown(); }
+
+  Json call(const std::string& method, const Json& params = Json::object()) {
+    Json reply = core->api().call(method, params);
+    if (reply.contains("error")) throw Error(reply["error"]["message"].get<std::string>());
+    return reply["result"];
+  }
+  // A cycle, waiting out one that another caller (sign-up's background cycle) has running.
+  Json sync() {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      Json result = call("sync.run");
+      if (result.value("message", "") != "already syncing") return result;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    throw Error("a sync cycle never ended");
+  }
+  Json registerPharmacy(const std::string& email, const std::string& fullName = "Asha Mushi") {
+    return call("onboarding.register", {{"pharmacyName", "  Afya Pharmacy "},
+                                        {"fullName", fullName},
+                                        {"email", email},
+                                        {"password", "secret1"},
+                                        {"phone", ""},
+                                        {"pin", "1234"}});
+  }
+  std::string setting(const std::string& key) { return core->settings().getText(key).value_or(""); }
+  std::int64_t count(const std::string& sql) {
+    return core->db().queryDb(sql).front().begin()->get<std::int64_t>();
+  }
+
+  TempDir dir;
+  HookedTransport http;
+  std::unique_ptr<Core> core;
+};
+
+std::string cloudValue(const std::string& sql) {
+  auto rows = cloud().sql(sql);
+  return rows.empty() || !rows[0][0] ? "<none>" : *rows[0][0];
+}
+
+class SyncIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override { cloud().reset(); }
+};
+
+// A product and two batches made on the device, then a sale of both, queued as the sale does.
+void sellTwoBatches(Device& device, const std::string& branchId) {
+  LocalDb& db = device.core->db();
+  Json product = {{"id", newId()}, {"generic_name", "Paracetamol"}, {"brand_name", "Panadol"}};
+  enqueue(db, "products", product["id"], "insert", product);
+  std::string saleId = newId();
+  db.writeDb("INSERT INTO sales (id, branch_id, total) VALUES (?, ?, 1500)", {saleId, branchId});
+  std::vector<Json> batches;
+  for (int i = 0; i < 2; ++i) {
+    Json batch = {{"id", newId()},
+                  {"branch_id", branchId},
+                  {"product_id", product["id"]},
+                  {"batch_number", "L" + std::to_string(i)},
+                  {"quantity", 10},
+                  {"cost_price", 100},
+                  {"sale_price", 150},
+                  {"sync_version", 1}};
+    enqueue(db, "batches", batch["id"], "insert", batch);
+    batches.push_back(batch);
+  }
+  for (auto& batch : batches) {
+    batch["quantity"] = 5;
+    batch["sync_version"] = 2;
+    enqueue(db, "batches", batch["id"], "upsert", batch);
+    std::string itemId = newId();
+    enqueue(db, "sale_items", itemId, "insert",
+            {{"id", itemId},
+             {"sale_id", saleId},
+             {"batch_id", batch["id"]},
+             {"quantity", 5},
+             {"unit_price", 150}});
+  }
+  enqueue(db, "sales", saleId, "insert",
+          {{"id", saleId}, {"branch_id", branchId}, {"total", 1500}, {"payment_method", "cash"}});
+}
+
+TEST_F(SyncIntegration, RegisteredDeviceDeliversASaleWithItsLinesAndLoweredStock) {
+  Device device;
+  Json registered = device.registerPharmacy("owner@afya.tz");
+  ASSERT_TRUE(registered["success"]) << registered.dump();
+  std::string branchId = registered["branchId"];
+  EXPECT_EQ(registered["branchName"], "Afya Pharmacy");
+  EXPECT_EQ(device.setting("branch_id"), branchId);
+  EXPECT_EQ(device.setting("account_name"), "Afya Pharmacy");
+  EXPECT_EQ(device.setting("centre_address"), "");
+  EXPECT_NE(cloudValue("select pos_activated_at from branches where id = '" + branchId + "'"),
+            "<none>");
+  EXPECT_EQ(
+      device.count("SELECT COUNT(*) FROM operators WHERE role = 'admin' AND name = 'Asha Mushi'"),
+      1);
+
+  device.sync();  // after sign-up's own background cycle, so this one sees the whole sale
+  sellTwoBatches(device, branchId);
+  Json result = device.sync();
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(result["pushed"], 6);  // product, 2 batches (folded), 2 lines, the sale
+  EXPECT_EQ(cloudValue("select count(*) from sales"), "1");
+  EXPECT_EQ(cloudValue("select count(*) from sale_items"), "2");
+  EXPECT_EQ(
+      cloudValue("select string_agg(quantity::text || '/' || sync_version, ',') from batches"),
+      "5/2,5/2");
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 0);
+  EXPECT_EQ(device.count("SELECT synced FROM sales"), 1);
+  Json status = device.call("sync.current");
+  EXPECT_EQ(status["pending"], 0);
+  EXPECT_EQ(status["lastSyncAt"], device.call("sync.status")["lastSyncedAt"]);
+}
+
+TEST_F(SyncIntegration, ALineRefusedBeforeItsBatchArrivesInALaterPush) {
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  device.sync();
+  LocalDb& db = device.core->db();
+  std::string productId = newId(), batchId = newId(), lineId = newId();
+  // The line's group opens first, so it goes before its batch exists in the cloud.
+  enqueue(db, "sale_items", lineId, "insert",
+          {{"id", lineId}, {"sale_id", newId()}, {"batch_id", batchId}, {"quantity", 1}});
+  enqueue(db, "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
+  enqueue(db, "batches", batchId, "insert",
+          {{"id", batchId}, {"branch_id", branchId}, {"product_id", productId}, {"quantity", 3}});
+
+  PushResult first = device.core->sync().pusher().pushQueue();
+  EXPECT_EQ(first.uploaded, 2);
+  EXPECT_EQ(first.failed, 1);
+  EXPECT_EQ(cloudValue("select count(*) from sale_items"), "0");
+  PushResult second = device.core->sync().pusher().pushQueue();
+  EXPECT_EQ(second.uploaded, 1);
+  EXPECT_EQ(second.failed, 0);
+  EXPECT_EQ(cloudValue("select count(*) from sale_items"), "1");
+}
+
+TEST_F(SyncIntegration, APushCutHalfWayLosesNothingAndDuplicatesNothing) {
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  device.sync();
+  LocalDb& db = device.core->db();
+  std::string productId = newId();
+  enqueue(db, "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
+  for (int i = 0; i < 40; ++i) {
+    std::string id = newId();
+    enqueue(db, "batches", id, "insert",
+            {{"id", id}, {"branch_id", branchId}, {"product_id", productId}, {"quantity", i}});
+  }
+  std::atomic<int> posts{0};
+  device.http.afterAnswer = [&](const HttpRequest& request) {
+    if (request.method == "POST" && ++posts == 15) cloud().stopServer();
+  };
+  PushResult cut = device.core->sync().pusher().pushQueue();
+  device.http.afterAnswer = nullptr;
+  cloud().startServer();
+  EXPECT_EQ(cut.uploaded, 15);
+  EXPECT_EQ(cut.failed, 26);
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 26);
+
+  PushResult resumed = device.core->sync().pusher().pushQueue();
+  EXPECT_EQ(resumed.uploaded, 26);
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 0);
+  EXPECT_EQ(cloudValue("select count(*) from batches"), "40");
+  EXPECT_EQ(cloudValue("select count(distinct quantity) from batches"), "40");
+}
+
+TEST_F(SyncIntegration, ACatalogueLargerThanTheRowCapArrivesWhole) {
+  cloud().configure(LocalCloudOptions{.maxRows = 100});
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  cloud().sql(
+      "insert into products (generic_name, brand_name, category) select 'Product ' || n, "
+      "case when n % 2 = 0 then 'Brand' end, null from generate_series(1, 2500) n");
+  cloud().sql(
+      "insert into batches (branch_id, product_id, quantity) select $1, id, 7 from "
+      "products where generic_name like 'Product 1%'",
+      {branchId});
+  Json result = device.sync();
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM products"), 2500);
+  EXPECT_EQ(std::to_string(device.count("SELECT COUNT(*) FROM batches")),
+            cloudValue("select count(*) from batches"));
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM products WHERE brand_name = '' AND category = ''"),
+            1250);
+}
+
+class ClockShift : public SyncIntegration, public ::testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(ClockShift, ARowChangedWhileACycleRunsIsFetchedByTheNextCycle) {
+  ShiftedClock clock(GetParam());
+  Device device(&clock);
+  ASSERT_TRUE(device.registerPharmacy("owner@afya.tz")["success"]);
+  cloud().sql(
+      "insert into products (id, generic_name) values "
+      "('11111111-1111-4111-8111-111111111111', 'Before')");
+  device.sync();
+  std::atomic<bool> changed{false};
+  device.http.afterAnswer = [&](const HttpRequest& request) {
+    // After the four main reads, before the push: the products read is over.
+    if (request.url.find("/rest/v1/notifications") != std::string::npos &&
+        !changed.exchange(true)) {
+      cloud().sql("update products set generic_name = 'Changed mid-cycle'");
+    }
+  };
+  cloud().sql("update products set generic_name = 'Read this cycle'");
+  ASSERT_TRUE(device.sync()["ok"]);
+  device.http.afterAnswer = nullptr;
+  ASSERT_TRUE(changed);
+  ASSERT_TRUE(device.sync()["ok"]);
+  auto rows = device.core->db().queryDb("SELECT generic_name FROM products");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["generic_name"], "Changed mid-cycle");
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceClock, ClockShift, ::testing::Values(0, 3600 * 1000, -3600 * 1000));
+
+TEST_F(SyncIntegration, AnOperatorMadeOfflineSurvivesPullsUntilItsInsertIsPushed) {
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  device.sync();
+  std::string id = newId();
+  Json op = {{"id", id},        {"branch_id", branchId}, {"name", "Juma"},
+             {"pin_hash", "x"}, {"role", "operator"},    {"created_at", nowIso()}};
+  device.core->db().writeDb(
+      "INSERT INTO operators (id, branch_id, name, pin_hash, role) VALUES (?, ?, 'Juma', 'x', "
+      "'operator')",
+      {id, branchId});
+  enqueue(device.core->db(), "operators", id, "insert", op);
+  device.core->signals().reportNetwork(false);
+  Json offline = device.sync();
+  EXPECT_TRUE(offline["ok"]);
+  EXPECT_EQ(offline["message"],
+            "offline — data is saved on this device and will sync when back online");
+  device.core->signals().reportNetwork(true);
+  // The pull runs before the push: the cloud does not list Juma yet.
+  ASSERT_TRUE(device.sync()["ok"]);
+  ASSERT_TRUE(device.sync()["ok"]);
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM operators"), 2);
+  EXPECT_EQ(cloudValue("select count(*) from operators"), "2");
+}
+
+TEST_F(SyncIntegration, CycleResultsForAnUnlinkedDevice) {
+  Device device;
+  Json result = device.sync();
+  EXPECT_FALSE(result["ok"]);
+  EXPECT_EQ(result["message"], "not linked");
+  Json status = device.call("sync.status");
+  EXPECT_FALSE(status["linked"]);
+  EXPECT_FALSE(status["isSyncing"]);
+}
+
+TEST_F(SyncIntegration, ClaimingABranchHeldByAnotherDeviceFailsAndForceClaimTakesIt) {
+  Device first;
+  std::string branchId = first.registerPharmacy("owner@afya.tz")["branchId"];
+
+  Device second;
+  second.call("cloud.signIn", {{"email", "owner@afya.tz"}, {"password", "secret1"}});
+  Json list = second.call("onboarding.listBranches");
+  EXPECT_FALSE(list["alreadyLinked"]);
+  ASSERT_EQ(list["branches"].size(), 1u);
+  EXPECT_EQ(list["branches"][0]["id"], branchId);
+
+  auto failure = [&](const std::string& method, const std::string& id) {
+    Json reply = second.core->api().call(method, {{"branchId", id}});
+    return reply.contains("error") ? reply["error"]["message"].get<std::string>() : "";
+  };
+  EXPECT_EQ(failure("onboarding.claimBranch", branchId),
+            "This branch already has an activated POS device on another machine — deactivate it "
+            "first, or pick a different branch.");
+  EXPECT_EQ(second.setting("account_id"), "");
+  const std::string gone =
+      "That branch could not be found — it may have been removed from the portal.";
+  EXPECT_EQ(failure("onboarding.claimBranch", newId()), gone);
+  EXPECT_EQ(failure("onboarding.forceClaimBranch", newId()), gone);
+
+  EXPECT_EQ(failure("onboarding.forceClaimBranch", branchId), "");
+  EXPECT_EQ(second.setting("branch_id"), branchId);
+  EXPECT_EQ(second.setting("account_name"), "Afya Pharmacy");
+  EXPECT_EQ(second.count("SELECT COUNT(*) FROM operators WHERE name = 'Asha Mushi'"), 1);
+  EXPECT_TRUE(second.call("onboarding.listBranches")["alreadyLinked"]);
+
+  // A new branch starts free, so a plain claim takes it.
+  std::string newBranch =
+      second.call("onboarding.createBranch", {{"name", "Afya Kariakoo"}, {"pin", "4321"}});
+  EXPECT_EQ(second.count("SELECT COUNT(*) FROM operators WHERE branch_id = '" + newBranch +
+                         "' AND name = 'Manager'"),
+            1);
+  EXPECT_EQ(failure("onboarding.claimBranch", newBranch), "");
+  EXPECT_EQ(second.setting("centre_name"), "Afya Kariakoo");
+}
+
+TEST_F(SyncIntegration, SignUpNeedingConfirmationCreatesNoBranch) {
+  cloud().configure(LocalCloudOptions{.requireEmailConfirmation = true});
+  Device device;
+  Json result = device.registerPharmacy("owner@afya.tz");
+  EXPECT_FALSE(result["success"]);
+  EXPECT_TRUE(result["requiresEmailConfirmation"]);
+  EXPECT_EQ(cloudValue("select count(*) from branches"), "0");
+  EXPECT_EQ(device.setting("centre_name"), "");
+}
+
+TEST_F(SyncIntegration, AnEmptyOwnerNameMakesAManagerAndStagesArePublished) {
+  Device device;
+  Json result = device.registerPharmacy("owner@afya.tz", "   ");
+  ASSERT_TRUE(result["success"]) << result.dump();
+  EXPECT_EQ(cloudValue("select name from operators"), "Manager");
+  Json events = device.core->events().next(0, 0)["events"];
+  std::vector<std::string> stages;
+  for (const auto& event : events) {
+    if (event["type"] == "onboardingStage") stages.push_back(event["payload"]["stage"]);
+  }
+  EXPECT_EQ(stages, (std::vector<std::string>{"account", "branch", "operator", "sync"}));
+}
+
+TEST_F(SyncIntegration, UnlinkingWithoutANetworkForgetsTheLinkAndSignsOut) {
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  device.sync();
+  cloud().stopServer();
+  EXPECT_EQ(device.call("onboarding.unlink"), Json({{"error", nullptr}}));
+  cloud().startServer();
+  EXPECT_EQ(device.setting("branch_id"), "");
+  EXPECT_EQ(device.setting("account_id"), "");
+  EXPECT_EQ(device.setting("centre_name"), "Afya Pharmacy");
+  EXPECT_FALSE(device.core->kv().get(kCloudSessionKey));
+  EXPECT_FALSE(device.core->cloud().linked());
+  EXPECT_NE(cloudValue("select pos_activated_at from branches where id = '" + branchId + "'"),
+            "<none>");
+}
+
+}  // namespace
+}  // namespace marovi
