@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "cloud/localcloud/testing/local_cloud.h"
@@ -292,6 +294,42 @@ TEST_F(SyncIntegration, AnOperatorMadeOfflineSurvivesPullsUntilItsInsertIsPushed
   ASSERT_TRUE(device.sync()["ok"]);
   EXPECT_EQ(device.count("SELECT COUNT(*) FROM operators"), 2);
   EXPECT_EQ(cloudValue("select count(*) from operators"), "2");
+}
+
+TEST_F(SyncIntegration, ACycleAskedForWhileOneRunsAnswersAlreadySyncing) {
+  Device device;
+  ASSERT_TRUE(device.registerPharmacy("owner@afya.tz")["success"]);
+  device.sync();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inside = false, release = false;
+  device.http.afterAnswer = [&](const HttpRequest& request) {
+    if (request.url.find("/rest/v1/notifications") == std::string::npos) return;
+    std::unique_lock lock(mutex);
+    inside = true;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+  };
+  std::thread running([&] { EXPECT_TRUE(device.call("sync.run")["ok"]); });
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return inside; }));
+  }
+  EXPECT_EQ(device.call("sync.run"), Json({{"ok", true}, {"message", "already syncing"}}));
+  EXPECT_TRUE(device.call("sync.current")["isSyncing"]);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  running.join();
+  device.http.afterAnswer = nullptr;
+  EXPECT_FALSE(device.call("sync.current")["isSyncing"]);
+
+  device.core->db().writeDb("DELETE FROM app_settings WHERE key = 'account_id'");
+  EXPECT_EQ(device.sync(), Json({{"ok", false}, {"message", "no account"}}));
+  device.core->db().writeDb("DELETE FROM app_settings WHERE key = 'branch_id'");
+  EXPECT_EQ(device.sync(), Json({{"ok", false}, {"message", "no linked branch"}}));
 }
 
 TEST_F(SyncIntegration, CycleResultsForAnUnlinkedDevice) {

@@ -1,11 +1,12 @@
 /**
  * The application root: the "Loading..." placeholder until start-up is done, then the routes in
- * the language read at start-up.
+ * the language read at start-up, with the operator session the start-up check found.
  */
 import { useState } from 'react';
 import { createBrowserRouter, RouterProvider } from 'react-router-dom';
 
 import { appRoutes } from './frame/routes';
+import { SessionProvider } from './frame/session';
 import { useStartup } from './frame/startup';
 import { LocaleProvider } from './i18n/locale-store';
 import { LoadingPlaceholder } from './widgets/loading-placeholder';
@@ -16,7 +17,9 @@ export function App() {
   if (!startup.done) return <LoadingPlaceholder />;
   return (
     <LocaleProvider initialLocale={startup.locale}>
-      <RouterProvider router={router} />
+      <SessionProvider initial={startup.session}>
+        <RouterProvider router={router} />
+      </SessionProvider>
     </LocaleProvider>
   );
 }

@@ -6,8 +6,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { Outlet, useLocation, useNavigate } from 'react-router-dom';
 
 import { useMediaQuery } from '../lib/use-media-query';
-import { useFrameSession } from './dev-session';
 import { NavDrawer } from './nav-drawer';
+import { useSession } from './session';
 import { Sidebar } from './sidebar';
 import { TopBar } from './top-bar';
 import './frame.css';
@@ -15,7 +15,7 @@ import './frame.css';
 export const kWideWindowQuery = '(min-width: 1024px)';
 
 export function AppFrame() {
-  const session = useFrameSession();
+  const session = useSession();
   const wide = useMediaQuery(kWideWindowQuery);
   const [drawerOpen, setDrawerOpen] = useState(false);
   const { pathname } = useLocation();
@@ -24,13 +24,13 @@ export function AppFrame() {
   const closeDrawer = useCallback(() => setDrawerOpen(false), []);
   useEffect(closeDrawer, [pathname, closeDrawer]);
 
-  const lock = () => {
-    session.logout();
+  const lock = async () => {
+    await session.lock().catch((error) => console.error('Lock failed:', error));
     navigate('/login');
   };
-  const signOut = () => {
+  const signOut = async () => {
     closeDrawer();
-    session.logout();
+    await session.signOut().catch((error) => console.error('Sign out failed:', error));
     navigate('/login');
   };
 

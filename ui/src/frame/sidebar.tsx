@@ -8,18 +8,23 @@ import { NavLink } from 'react-router-dom';
 import { useI18n } from '../i18n/locale-store';
 import { Icon } from '../widgets/icon';
 import { IconButton } from '../widgets/icon-button';
-import type { FrameOperator } from './dev-session';
 import { kAdminEntries, kOperatorEntries, type NavEntry } from './nav-entries';
+
+export interface SidebarOperator {
+  name: string;
+  role: string | null;
+}
 
 interface SidebarProps {
   isAdmin: boolean;
-  operator: FrameOperator | null;
+  operator: SidebarOperator | null;
   onEntryClick?: () => void;
   onSignOut: () => void;
 }
 
-function roleWord(role: string): string {
-  return role.charAt(0).toUpperCase() + role.slice(1);
+function roleWord(role: string | null): string {
+  const word = role ?? '';
+  return word.charAt(0).toUpperCase() + word.slice(1);
 }
 
 export function Sidebar({ isAdmin, operator, onEntryClick, onSignOut }: SidebarProps) {

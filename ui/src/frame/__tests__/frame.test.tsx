@@ -1,4 +1,4 @@
-import { act, render, screen, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, MemoryRouter, RouterProvider } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -9,6 +9,7 @@ import { dictionary } from '../../i18n/dictionary';
 import { LocaleProvider } from '../../i18n/locale-store';
 import { kAdminEntries, kOperatorEntries } from '../nav-entries';
 import { appRoutes } from '../routes';
+import { kSignedOut, SessionProvider, type SessionState } from '../session';
 import { Sidebar } from '../sidebar';
 
 vi.mock('../../bridge/rpc-client', async (importOriginal) => ({
@@ -21,11 +22,54 @@ function setWindowWidth(width: number) {
   window.innerWidth = width;
 }
 
-function renderApp(path: string) {
+const kAdmin: SessionState = {
+  currentOperator: { id: 'a1', branch_id: 'b1', name: 'Amina', role: 'admin', created_at: null },
+  isAuthenticated: true,
+  isLoading: false,
+  isAdmin: true,
+  permissions: {},
+};
+const kOperator: SessionState = {
+  ...kAdmin,
+  currentOperator: { id: 'o1', branch_id: 'b1', name: 'Baraka', role: 'operator', created_at: null },
+  isAdmin: false,
+};
+
+/** A core whose session is `session` until a lock or sign-out; a linked device with operators. */
+type Overrides = Record<string, () => unknown>;
+
+function fakeCore(initial: SessionState, overrides: Overrides = {}) {
+  let session = initial;
+  callMock.mockImplementation(async (method: string) => {
+    if (overrides[method]) return overrides[method]();
+    switch (method) {
+      case 'session.check':
+      case 'session.get':
+        return session;
+      case 'session.lock':
+      case 'session.signOut':
+        session = kSignedOut;
+        return session;
+      case 'settings.getMany':
+        return { centre_name: 'Ahadi', branch_id: 'b1' };
+      case 'operators.list':
+        return [kAdmin.currentOperator, kOperator.currentOperator];
+      case 'events.next':
+        return new Promise(() => {});
+      default:
+        return null;
+    }
+  });
+}
+
+function renderApp(path: string, session: SessionState = kAdmin, overrides: Overrides = {}) {
+  fakeCore(session, overrides);
   const router = createMemoryRouter(appRoutes, { initialEntries: [path] });
   render(
     <LocaleProvider initialLocale="en">
-      <RouterProvider router={router} />
+      <SessionProvider initial={session}>
+        <RouterProvider router={router} />
+      </SessionProvider>
     </LocaleProvider>,
   );
   return router;
@@ -34,7 +78,6 @@ function renderApp(path: string) {
 beforeEach(() => {
   callMock.mockReset();
   callMock.mockResolvedValue(null);
-  sessionStorage.clear();
   setWindowWidth(1200);
 });
 
@@ -69,24 +112,28 @@ describe('sidebar', () => {
     if (expected) expect(current[0]).toHaveAccessibleName(expected);
   });
 
-  it('shows the administrator group and the operator only with a session', () => {
-    renderApp('/');
+  it('shows the administrator group and the footer from the session', () => {
+    renderApp('/', kOperator);
     expect(screen.getByRole('link', { name: 'Dashboard' })).toBeInTheDocument();
     expect(screen.queryByRole('link', { name: 'Reports' })).toBeNull();
-    expect(screen.queryByRole('button', { name: 'Sign Out' })).toBeNull();
-    expect(screen.queryByRole('button', { name: 'Lock POS' })).toBeNull();
+    expect(screen.getByText('Baraka')).toBeInTheDocument();
+    expect(screen.getByText('Operator')).toBeInTheDocument();
+  });
+
+  it('shows every administrator entry to an administrator', () => {
+    renderApp('/', kAdmin);
+    for (const name of ['Reports', 'Users', 'Records', 'Marketplace', 'Orders']) {
+      expect(screen.getByRole('link', { name })).toBeInTheDocument();
+    }
+    expect(screen.getByText('Admin')).toBeInTheDocument();
   });
 });
 
 describe('frame', () => {
-  it('draws the screen of the route inside the frame, and /login without it', () => {
-    const router = renderApp('/reports');
-    expect(screen.getByRole('heading', { name: 'Reports' })).toBeInTheDocument();
+  it('draws the screen of the route inside the frame', async () => {
+    renderApp('/reports');
+    expect(await screen.findByRole('heading', { name: 'Reports' })).toBeInTheDocument();
     expect(screen.getByRole('navigation')).toBeInTheDocument();
-
-    act(() => void router.navigate('/login'));
-    expect(screen.getByRole('heading', { name: 'Sign-in' })).toBeInTheDocument();
-    expect(screen.queryByRole('navigation')).toBeNull();
   });
 
   it('switches every text of the frame at once with the language button', async () => {
@@ -106,11 +153,7 @@ describe('frame', () => {
       { events: [], last: 3, missed: false },
       { events: [{ seq: 4, type: 'locale', payload: { locale: 'sw' } }], last: 4, missed: false },
     ];
-    callMock.mockImplementation(async (method) => {
-      if (method !== 'events.next') return null;
-      return polls.shift() ?? new Promise(() => {});
-    });
-    renderApp('/');
+    renderApp('/', kAdmin, { 'events.next': () => polls.shift() ?? new Promise(() => {}) });
 
     await act(() => coreEvents.start());
 
@@ -150,17 +193,75 @@ describe('drawer under 1024 px', () => {
   });
 });
 
-describe('development session switch', () => {
-  it('shows the administrator group, the operator and the lock button; locking goes to /login', async () => {
-    sessionStorage.setItem('marovi-dev-frame', '1');
+describe('guards', () => {
+  it('sends nobody signed in to /login, replacing the history entry', async () => {
+    const router = renderApp('/pos', kSignedOut);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/login'));
+    expect(router.state.historyAction).toBe('REPLACE');
+  });
+
+  it.each([['/reports'], ['/users'], ['/records'], ['/orders']])('sends an operator from %s to /', async (path) => {
+    const router = renderApp(path, kOperator);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'));
+    expect(router.state.historyAction).toBe('REPLACE');
+  });
+
+  it('opens /marketplace for an operator although the sidebar does not offer it', async () => {
+    renderApp('/marketplace', kOperator);
+    expect(await screen.findByRole('heading', { name: 'Marketplace' })).toBeInTheDocument();
+  });
+
+  it('applies a role changed in the table when an administrator screen is entered', async () => {
+    const router = renderApp('/', kAdmin);
+    fakeCore(kOperator); // demoted meanwhile
+    act(() => void router.navigate('/users'));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'));
+    await waitFor(() => expect(screen.queryByRole('link', { name: 'Users' })).toBeNull());
+  });
+
+  it('sends a signed-in operator from /login to /', async () => {
+    const router = renderApp('/login', kOperator);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'));
+  });
+
+  it('locks without ending the cloud session', async () => {
     const user = userEvent.setup();
-    const router = renderApp('/');
-
-    expect(screen.getByRole('link', { name: 'Orders' })).toBeInTheDocument();
-    expect(screen.getByText('Admin')).toBeInTheDocument();
+    const router = renderApp('/', kAdmin);
     await user.click(screen.getByRole('button', { name: 'Lock POS' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/login'));
+    expect(callMock).toHaveBeenCalledWith('session.lock');
+    expect(callMock).not.toHaveBeenCalledWith('session.signOut');
+  });
 
-    expect(router.state.location.pathname).toBe('/login');
-    expect(sessionStorage.getItem('marovi-dev-frame')).toBeNull();
+  it('signs out from the sidebar footer', async () => {
+    const user = userEvent.setup();
+    const router = renderApp('/', kAdmin);
+    await user.click(screen.getByRole('button', { name: 'Sign Out' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/login'));
+    expect(callMock).toHaveBeenCalledWith('session.signOut');
+  });
+});
+
+describe('onboarding route', () => {
+  it('sends a ready device to /login', async () => {
+    const router = renderApp('/onboarding', kSignedOut);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/login'));
+  });
+
+  it('opens the onboarding screen when relinking', async () => {
+    renderApp('/onboarding?relink=1', kAdmin);
+    expect(await screen.findByRole('heading', { name: 'Welcome to Marovi POS' })).toBeInTheDocument();
+  });
+
+  it('opens the onboarding screen on a device without a pharmacy, and logs a failed check', async () => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    renderApp('/onboarding', kSignedOut, {
+      'settings.getMany': () => {
+        throw new Error('disk gone');
+      },
+    });
+    expect(await screen.findByRole('heading', { name: 'Welcome to Marovi POS' })).toBeInTheDocument();
+    expect(logged).toHaveBeenCalledWith('OnboardingRoute check failed:', expect.any(Error));
+    logged.mockRestore();
   });
 });
