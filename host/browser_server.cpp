@@ -29,10 +29,9 @@ BrowserServer::BrowserServer(const Api& api, const FileTable& files,
 BrowserServer::~BrowserServer() = default;
 
 int BrowserServer::bind(const ListenAddress& address, std::string token) {
-  const int port = address.port == 0 ? server_->bind_to_any_port(address.host)
-                                     : (server_->bind_to_port(address.host, address.port)
-                                            ? address.port
-                                            : -1);
+  const int port = address.port == 0
+                       ? server_->bind_to_any_port(address.host)
+                       : (server_->bind_to_port(address.host, address.port) ? address.port : -1);
   if (port <= 0) {
     throw Error("Cannot listen on " + address.host + ":" + std::to_string(address.port) +
                 " (is the port in use?)");

@@ -117,7 +117,8 @@ TEST_F(BrowserServerTest, RpcWithoutTheRightTokenIsForbidden) {
     auto res = rpc(headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 403);
-    EXPECT_EQ(Json::parse(res->body)["error"]["message"], "Forbidden: missing or wrong access token");
+    EXPECT_EQ(Json::parse(res->body)["error"]["message"],
+              "Forbidden: missing or wrong access token");
   }
   auto res = rpc({{"X-Marovi-Token", token_}});
   ASSERT_TRUE(res);
@@ -146,8 +147,8 @@ TEST_F(BrowserServerTest, ForeignOriginOrHostIsForbiddenEvenWithTheToken) {
     headers.emplace("X-Marovi-Token", token_);
     auto res = rpc(headers);
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, c.status) << c.headers.begin()->first << ": "
-                                     << c.headers.begin()->second;
+    EXPECT_EQ(res->status, c.status)
+        << c.headers.begin()->first << ": " << c.headers.begin()->second;
   }
   auto page = client().Get("/", {{"Host", "evil.example"}});
   ASSERT_TRUE(page);
@@ -169,8 +170,8 @@ TEST_F(BrowserServerTest, LongPollsDoNotStarveOtherCalls) {
   }
   {
     std::unique_lock lock(mutex_);
-    ASSERT_TRUE(changed_.wait_for(lock, std::chrono::seconds(10),
-                                  [this] { return waiting_ == kBlocked; }));
+    ASSERT_TRUE(
+        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return waiting_ == kBlocked; }));
   }
   auto res = rpc({{"X-Marovi-Token", token_}});
   ASSERT_TRUE(res);

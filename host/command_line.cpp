@@ -20,8 +20,8 @@ ListenAddress parseListenAddress(const std::string& text) {
   if (colon != std::string::npos) {
     const std::string port = text.substr(colon + 1);
     const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), address.port);
-    if (port.empty() || ec != std::errc() || end != port.data() + port.size() ||
-        address.port < 0 || address.port > 65535) {
+    if (port.empty() || ec != std::errc() || end != port.data() + port.size() || address.port < 0 ||
+        address.port > 65535) {
       throw Error("Invalid port: " + port);
     }
   }

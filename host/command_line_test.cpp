@@ -29,8 +29,11 @@ TEST(CommandLine, ListenAddressForms) {
   const struct {
     const char* text;
     int port;
-  } cases[] = {{"127.0.0.1:5173", 5173}, {"localhost:80", 80}, {":4000", 4000},
-               {"127.0.0.1", 0},         {"127.0.0.1:0", 0}};
+  } cases[] = {{"127.0.0.1:5173", 5173},
+               {"localhost:80", 80},
+               {":4000", 4000},
+               {"127.0.0.1", 0},
+               {"127.0.0.1:0", 0}};
   for (const auto& c : cases) {
     const ListenAddress address = parseListenAddress(c.text);
     EXPECT_EQ(address.host, "127.0.0.1") << c.text;
@@ -43,8 +46,10 @@ TEST(CommandLine, RefusesNonLoopbackAddressesAndBadInput) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"--serve", "0.0.0.0:8080"}, "Browser mode listens on loopback only (127.0.0.1), not on 0.0.0.0"},
-      {{"--serve", "192.168.1.5:80"}, "Browser mode listens on loopback only (127.0.0.1), not on 192.168.1.5"},
+      {{"--serve", "0.0.0.0:8080"},
+       "Browser mode listens on loopback only (127.0.0.1), not on 0.0.0.0"},
+      {{"--serve", "192.168.1.5:80"},
+       "Browser mode listens on loopback only (127.0.0.1), not on 192.168.1.5"},
       {{"--serve", "127.0.0.1:http"}, "Invalid port: http"},
       {{"--serve", "127.0.0.1:70000"}, "Invalid port: 70000"},
       {{"--serve", "127.0.0.1:"}, "Invalid port: "},

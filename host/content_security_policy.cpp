@@ -17,8 +17,8 @@ std::string httpsSubdomains(const std::string& domain) { return "https://*." + d
 }  // namespace
 
 CspHosts builtInCspHosts() {
-  return {MAROVI_CSP_SCRIPT_CDN,       MAROVI_CSP_FONT_STYLE_HOST, MAROVI_CSP_FONT_FILE_HOST,
-          MAROVI_CSP_CLOUD_DOMAIN,     MAROVI_CSP_VENDOR_API_HOST, MAROVI_CSP_VENDOR_DOMAIN,
+  return {MAROVI_CSP_SCRIPT_CDN,   MAROVI_CSP_FONT_STYLE_HOST, MAROVI_CSP_FONT_FILE_HOST,
+          MAROVI_CSP_CLOUD_DOMAIN, MAROVI_CSP_VENDOR_API_HOST, MAROVI_CSP_VENDOR_DOMAIN,
           MAROVI_CSP_PORTAL_HOST};
 }
 

@@ -9,13 +9,13 @@
 namespace marovi::host {
 
 struct CspHosts {
-  std::string scriptCdn;       // public CDN for the database engine's auxiliary files
-  std::string fontStyleHost;   // web-font style sheets
-  std::string fontFileHost;    // web-font files
-  std::string cloudDomain;     // every sub-domain of it is a cloud project
+  std::string scriptCdn;      // public CDN for the database engine's auxiliary files
+  std::string fontStyleHost;  // web-font style sheets
+  std::string fontFileHost;   // web-font files
+  std::string cloudDomain;    // every sub-domain of it is a cloud project
   std::string vendorApiHost;
-  std::string vendorDomain;    // every sub-domain of it is allowed for connections
-  std::string portalHost;      // the vendor's web portal, and its sub-domains
+  std::string vendorDomain;  // every sub-domain of it is allowed for connections
+  std::string portalHost;    // the vendor's web portal, and its sub-domains
 };
 
 // The host names this executable was built with.

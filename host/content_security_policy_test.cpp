@@ -6,8 +6,8 @@ namespace marovi::host {
 namespace {
 
 TEST(ContentSecurityPolicy, ListsEveryDirectiveWithItsSources) {
-  const CspHosts hosts{"cdn.example",      "fontcss.example", "fontfiles.example",
-                       "cloud.example",    "api.vendor.example", "vendor.example",
+  const CspHosts hosts{"cdn.example",          "fontcss.example",    "fontfiles.example",
+                       "cloud.example",        "api.vendor.example", "vendor.example",
                        "portal.vendor.example"};
   EXPECT_EQ(contentSecurityPolicy(hosts),
             "default-src 'self'; "

@@ -21,8 +21,8 @@ std::string decompress(const EmbeddedFile& file) {
     uint8_t chunk[64 * 1024];
     uint8_t* outNext = chunk;
     std::size_t outAvailable = sizeof chunk;
-    result = BrotliDecoderDecompressStream(decoder.get(), &available, &next, &outAvailable, &outNext,
-                                           nullptr);
+    result = BrotliDecoderDecompressStream(decoder.get(), &available, &next, &outAvailable,
+                                           &outNext, nullptr);
     out.append(reinterpret_cast<const char*>(chunk), sizeof chunk - outAvailable);
   }
   if (result != BROTLI_DECODER_RESULT_SUCCESS) {

@@ -30,11 +30,11 @@ TEST(FileTable, ResolvesRequestPathsWithTheFallbacksInOrder) {
       {"/", "/index.html"},
       {"", "/index.html"},
       {"/logo.png", "/logo.png"},
-      {"/about", "/about.html"},             // P + ".html"
+      {"/about", "/about.html"},  // P + ".html"
       {"/about.html", "/about.html"},
-      {"/reports", "/reports/index.html"},   // P + "/index.html"
+      {"/reports", "/reports/index.html"},  // P + "/index.html"
       {"/reports/", "/reports/index.html"},
-      {"/inventory", "/index.html"},         // a route of the page: the page itself
+      {"/inventory", "/index.html"},  // a route of the page: the page itself
       {"/inventory/batches/42", "/index.html"},
       {"/assets/gone-1234.js", "/index.html"},
   };

@@ -33,8 +33,8 @@ gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri == nullptr || isAppUri(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
@@ -78,8 +78,8 @@ void configurePage(WebKitWebView* view) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
-  webkit_settings_set_zoom_text_only(settings, FALSE);
-  webkit_web_view_set_zoom_level(view, 1.0);
+  // WebKitGTK binds no zoom keys of its own, so the page's zoom stays at 100 %; file drops
+  // reach the page's own drag-and-drop handlers.
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), nullptr);
   g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), nullptr);

@@ -42,7 +42,8 @@ class WindowApp {
     const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
     g_source_remove(interrupt);
     g_source_remove(terminate);
-    if (status != 0) throw Error("The window application ended with status " + std::to_string(status));
+    if (status != 0)
+      throw Error("The window application ended with status " + std::to_string(status));
     return failed_ ? EXIT_FAILURE : EXIT_SUCCESS;
   }
 
@@ -66,7 +67,8 @@ class WindowApp {
                          selfTest ? kSelfTestStartUri : AppScheme::kStartUri, self->registry_);
     g_signal_connect(gtk_widget_get_toplevel(GTK_WIDGET(view)), "destroy",
                      G_CALLBACK(&WindowApp::onWindowDestroyed), self);
-    if (selfTest) g_signal_connect(view, "load-changed", G_CALLBACK(&WindowApp::onLoadChanged), self);
+    if (selfTest)
+      g_signal_connect(view, "load-changed", G_CALLBACK(&WindowApp::onLoadChanged), self);
   }
 
   // The setup step, run once the application is ready.
@@ -118,8 +120,8 @@ class WindowApp {
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     auto* self = static_cast<WindowApp*>(data);
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&WindowApp::onLoadChanged),
-                                         data);
+    g_signal_handlers_disconnect_by_func(
+        view, reinterpret_cast<gpointer>(&WindowApp::onLoadChanged), data);
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "probe", "s", self->selfTestProbeUrl_.c_str());
@@ -132,8 +134,8 @@ class WindowApp {
   static void onSelfTestDone(GObject* view, GAsyncResult* result, gpointer data) {
     auto* self = static_cast<WindowApp*>(data);
     GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
+                                                                            result, &error);
     if (value == nullptr) {
       logger().error("Self-test failed: {}", error->message);
       g_error_free(error);

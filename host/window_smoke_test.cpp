@@ -15,12 +15,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/testing/temp_dir.h"
 
@@ -64,8 +63,11 @@ class Process {
     if (spawned != 0) pid_ = -1;
   }
 
+  // Asks politely first, so Xvfb removes its lock file and socket.
   ~Process() {
-    if (running()) {
+    if (!running()) return;
+    kill(pid_, SIGTERM);
+    if (!waitFor(10s)) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
@@ -117,9 +119,9 @@ class WindowSmokeTest : public ::testing::Test {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     xvfbLog_ = new marovi::testing::TempDir();
-    xvfb_ = new Process({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24",
-                         "-nolisten", "tcp"},
-                        {}, xvfbLog_->path() / "xvfb.log", pipeFds[1]);
+    xvfb_ = new Process(
+        {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+        {}, xvfbLog_->path() / "xvfb.log", pipeFds[1]);
     close(pipeFds[1]);
     ASSERT_TRUE(xvfb_->started()) << "cannot start /usr/bin/Xvfb";
     std::string number;
@@ -205,7 +207,8 @@ TEST_F(WindowSmokeTest, StartsServesADeepRouteAndRefusesAnOffPolicyOrigin) {
   const std::string prefix = "Self-test result: ";
   const auto at = log.find(prefix);
   ASSERT_NE(at, std::string::npos) << log;
-  const json report = json::parse(log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size()));
+  const json report =
+      json::parse(log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size()));
 
   // The deep route was answered with the page itself.
   EXPECT_EQ(report["documentUrl"], "marovi://app/inventory") << report;
