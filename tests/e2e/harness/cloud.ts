@@ -1,0 +1,90 @@
+// Seeds the local cloud the way a pharmacy's web portal would: a signed-up user with a pharmacy
+// account, its branches (free or held by another device) and their operators. Talks to the auth
+// and REST endpoints as that user, so the row-level security of the cloud applies.
+import { createHash, randomUUID } from 'node:crypto';
+
+function cloud(): { url: string; key: string } {
+  const url = process.env.MAROVI_CLOUD_URL;
+  const key = process.env.MAROVI_CLOUD_ANON_KEY;
+  if (!url || !key) throw new Error('the local cloud is not running');
+  return { url, key };
+}
+
+async function send(path: string, body: unknown, token?: string): Promise<unknown> {
+  const { url, key } = cloud();
+  const response = await fetch(url + path, {
+    method: 'POST',
+    headers: {
+      apikey: key,
+      Authorization: `Bearer ${token ?? key}`,
+      'Content-Type': 'application/json',
+      Prefer: 'return=representation',
+    },
+    body: JSON.stringify(body),
+  });
+  const text = await response.text();
+  if (!response.ok) throw new Error(`${path}: ${response.status} ${text}`);
+  return text ? JSON.parse(text) : null;
+}
+
+export const kPassword = 'secret-pass-1';
+export const kManagerPin = '1234';
+
+/** An e-mail address no earlier test used. */
+export function uniqueEmail(label: string): string {
+  return `${label}-${randomUUID().slice(0, 8)}@e2e.marovi.test`;
+}
+
+export interface SeedBranch {
+  name: string;
+  address?: string;
+  held?: boolean;
+}
+
+export interface SeedOperator {
+  name: string;
+  role: 'admin' | 'operator';
+  pin: string;
+}
+
+const kManager: SeedOperator = { name: 'Manager', role: 'admin', pin: kManagerPin };
+
+/** A pharmacy account with its branches, each with the given operators (by default an
+ * administrator "Manager" with PIN 1234). Gives the branch ids. */
+export async function seedAccount(
+  email: string,
+  pharmacy: string,
+  branches: SeedBranch[],
+  operators: SeedOperator[] = [kManager],
+): Promise<string[]> {
+  const session = (await send('/auth/v1/signup', { email, password: kPassword, data: { entity_name: pharmacy } })) as {
+    access_token: string;
+    user: { id: string };
+  };
+  const token = session.access_token;
+  const [account] = (await send(
+    '/rest/v1/accounts',
+    { auth_user_id: session.user.id, name: pharmacy, type: 'pharmacy', email },
+    token,
+  )) as { id: string }[];
+  const ids: string[] = [];
+  for (const branch of branches) {
+    const [row] = (await send(
+      '/rest/v1/branches',
+      {
+        account_id: account.id,
+        name: branch.name,
+        address: branch.address ?? null,
+        is_active: true,
+        pos_activated_at: branch.held ? new Date().toISOString() : null,
+      },
+      token,
+    )) as { id: string }[];
+    for (const operator of operators) {
+      const pinHash = createHash('sha256').update(operator.pin).digest('hex');
+      await send('/rest/v1/operators', { branch_id: row.id, name: operator.name, role: operator.role, pin_hash: pinHash }, token);
+    }
+    ids.push(row.id);
+  }
+  return ids;
+}
