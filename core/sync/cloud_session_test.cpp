@@ -142,8 +142,7 @@ TEST_F(CloudSessionTest, AccessTokenRefreshesOnlyWithinTheLastMinute) {
     int before = http_.count("grant_type=refresh_token");
     auto token = session.getAccessToken(c.force);
     ASSERT_TRUE(token);
-    EXPECT_EQ(http_.count("grant_type=refresh_token") - before, c.refreshes ? 1 : 0)
-        << c.expiresIn;
+    EXPECT_EQ(http_.count("grant_type=refresh_token") - before, c.refreshes ? 1 : 0) << c.expiresIn;
     // A rotated refresh token is stored at once, so a restart does not reuse the spent one.
     EXPECT_EQ(Json::parse(*kv.get(kCloudSessionKey))["refresh_token"], c.refreshes ? "r2" : "r1");
   }
