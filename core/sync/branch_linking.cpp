@@ -126,23 +126,14 @@ SignUpResult BranchLinking::registerPharmacy(const SignUpRequest& request,
 
   stage("operator");
   const std::string managerName = fullName.empty() ? "Manager" : fullName;
-  const std::string pinHash = hashPin(request.pin);
-  Json manager;
   try {
-    manager = firstRow(client.execute(RestQuery("operators")
-                                          .insert({{"branch_id", branchId},
-                                                   {"name", managerName},
-                                                   {"role", "admin"},
-                                                   {"pin_hash", pinHash}})
-                                          .select("id,name,role,branch_id")))
-                  .value_or(Json::object());
+    addManager(branchId, managerName, request.pin);
   } catch (const std::exception& e) {
     result.error = std::string("Failed to configure manager operator: ") + e.what();
     return result;
   }
 
   recordLink(branch, pharmacyName);
-  storeManagerLocally(manager, branchId, managerName, pinHash);
 
   stage("sync");
   sync_.runInBackground("Initial background sync cycle:");
@@ -242,20 +233,11 @@ std::string BranchLinking::createBranchWithManager(const std::string& name, cons
     throw Error(std::string("Failed to create branch: ") + e.what());
   }
 
-  const std::string pinHash = hashPin(pin);
-  Json manager;
   try {
-    manager = firstRow(client.execute(RestQuery("operators")
-                                          .insert({{"branch_id", branchId},
-                                                   {"name", managerName},
-                                                   {"role", "admin"},
-                                                   {"pin_hash", pinHash}})
-                                          .select("id")))
-                  .value_or(Json::object());
+    addManager(branchId, managerName, pin);
   } catch (const std::exception& e) {
     throw Error(std::string("Failed to create operator: ") + e.what());
   }
-  storeManagerLocally(manager, branchId, managerName, pinHash);
   return branchId;
 }
 
@@ -345,6 +327,20 @@ void BranchLinking::recordLink(const Json& branch, const std::optional<std::stri
         "SET account_id = excluded.account_id, name = excluded.name",
         {branchId, accountId, name});
   });
+}
+
+void BranchLinking::addManager(const std::string& branchId, const std::string& name,
+                               const std::string& pin) {
+  const std::string pinHash = hashPin(pin);
+  Json manager = firstRow(cloud_.cloudClient().execute(
+                              RestQuery("operators")
+                                  .insert({{"branch_id", branchId},
+                                           {"name", name},
+                                           {"role", "admin"},
+                                           {"pin_hash", pinHash}})
+                                  .select("id,name,role,branch_id")))
+                     .value_or(Json::object());
+  storeManagerLocally(manager, branchId, name, pinHash);
 }
 
 void BranchLinking::storeManagerLocally(const Json& cloudOperator, const std::string& branchId,

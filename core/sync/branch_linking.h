@@ -95,6 +95,9 @@ class BranchLinking {
                                                  const std::string& name, bool waitBeforeRetry);
   void claim(const std::string& branchId, bool force);
   void recordLink(const nlohmann::json& branch, const std::optional<std::string>& accountName);
+  // Creates the branch's administrator in the cloud and on the device; the cloud's message is
+  // thrown unchanged for the caller to prefix.
+  void addManager(const std::string& branchId, const std::string& name, const std::string& pin);
   void storeManagerLocally(const nlohmann::json& cloudOperator, const std::string& branchId,
                            const std::string& name, const std::string& pinHash);
   std::string nowText() const { return isoFromEpochMs(clock_.nowMs()); }

@@ -38,6 +38,18 @@ bool isSession(const Json& body) {
          body.contains("refresh_token");
 }
 
+// The decoded body of a successful answer (null when empty); an error answer throws the cloud's
+// message with its status.
+Json decodeReply(const HttpResponse& response) {
+  if (response.status < 200 || response.status >= 300) {
+    throw Error(cloudErrorMessage(response.body, response.status), response.status);
+  }
+  if (response.body.empty()) return nullptr;
+  auto json = Json::parse(response.body, nullptr, false);
+  if (json.is_discarded()) throw Error("The cloud sent an unreadable answer", response.status);
+  return json;
+}
+
 }  // namespace
 
 std::optional<Json> decodeJwtPayload(const std::string& token) {
@@ -82,14 +94,7 @@ Json CloudClient::authCall(const std::string& method, const std::string& path, c
     request.headers["Content-Type"] = "application/json";
     request.body = body.dump();
   }
-  HttpResponse response = http_.send(request);
-  if (response.status < 200 || response.status >= 300) {
-    throw Error(cloudErrorMessage(response.body, response.status), response.status);
-  }
-  if (response.body.empty()) return nullptr;
-  auto json = Json::parse(response.body, nullptr, false);
-  if (json.is_discarded()) throw Error("The cloud sent an unreadable answer", response.status);
-  return json;
+  return decodeReply(http_.send(request));
 }
 
 SessionRecord CloudClient::adopt(SessionRecord session) {
@@ -198,14 +203,7 @@ Json CloudClient::execute(const RestQuery& query) {
   HttpRequest request = query.toRequest(config_.url);
   request.headers["apikey"] = config_.anonKey;
   request.headers["Authorization"] = "Bearer " + bearerForData();
-  HttpResponse response = http_.send(request);
-  if (response.status < 200 || response.status >= 300) {
-    throw Error(cloudErrorMessage(response.body, response.status), response.status);
-  }
-  if (response.body.empty()) return nullptr;
-  auto json = Json::parse(response.body, nullptr, false);
-  if (json.is_discarded()) throw Error("The cloud sent an unreadable answer", response.status);
-  return json;
+  return decodeReply(http_.send(request));
 }
 
 }  // namespace marovi
