@@ -56,7 +56,7 @@ for (const lang of ['en', 'sw'] as Lang[]) {
 
     await signIn(page, 'admin', owner, '1234', lang);
     await expect(page).toHaveURL(/\/$/);
-    await expect(page.getByRole('navigation')).toContainText(owner);
+    await expect(page.getByText(owner, { exact: true })).toBeVisible();
     await shot(`dashboard-${lang}`);
   });
 }

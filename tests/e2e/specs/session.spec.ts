@@ -60,6 +60,6 @@ test('a restart keeps the operator signed in', async ({ page, app }) => {
   await page.goto('about:blank');
   await app.restart();
   await page.goto(app.url);
-  await expect(page.getByRole('navigation')).toContainText('Manager');
+  await expect(page.getByText('Manager', { exact: true })).toBeVisible();
   expect(pathOf(page)).not.toBe('/login');
 });

@@ -41,20 +41,20 @@ test('adds, edits and deletes operators; the new one signs in', async ({ page, s
   await dialog.getByLabel(t('users.newPin')).fill('');
   await dialog.getByRole('button', { name: t('inventory.update') }).click();
   await expect(dialog).toHaveCount(0);
-  await expect(page.getByRole('cell', { name: 'Zawadi' })).toBeVisible();
+  await expect(page.getByRole('cell', { name: 'Zawadi', exact: true })).toBeVisible();
 
   page.once('dialog', (question) => {
     expect(question.message()).toBe(t('settings.deleteOperatorConfirm'));
     void question.accept();
   });
   await page.getByRole('button', { name: `${t('common.delete')}: Juma` }).click();
-  await expect(page.getByRole('cell', { name: 'Juma' })).toHaveCount(0);
+  await expect(page.getByRole('cell', { name: 'Juma', exact: true })).toHaveCount(0);
   await expect(page.getByText(`2 ${t('users.count')}`)).toBeVisible();
 
-  await page.getByRole('button', { name: 'Switch to Kiswahili' }).click();
+  await page.getByRole('button', { name: t('topbar.switch_sw') }).click();
   await expect(page.getByRole('heading', { name: text('sw', 'users.title') })).toBeVisible();
   await shot('users-sw');
-  await page.getByRole('button', { name: 'Switch to English' }).click();
+  await page.getByRole('button', { name: text('sw', 'topbar.switch_en') }).click();
 
   await page.getByRole('button', { name: t('common.lock') }).click();
   await signIn(page, 'operator', 'Zawadi', '4321');
