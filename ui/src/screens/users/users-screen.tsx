@@ -112,7 +112,7 @@ export function UsersScreen() {
               <th scope="col">{t('users.nameCol')}</th>
               <th scope="col">{t('users.roleCol')}</th>
               <th scope="col">{t('users.created')}</th>
-              <td />
+              <th scope="col" />
             </tr>
           </thead>
           <tbody>
