@@ -23,6 +23,8 @@ struct Group {
   std::vector<Delivery> deliveries;
 };
 
+using Chunk = std::vector<const Delivery*>;
+
 bool writesWholeRow(const std::string& operation) {
   return operation == "insert" || operation == "update" || operation == "upsert";
 }
@@ -37,15 +39,24 @@ void foldPayload(Json& into, const Json& later) {
   for (const auto& [column, value] : later.items()) into[column] = value;
 }
 
-void removeEntries(LocalDb& db, const std::vector<std::string>& ids) {
-  if (ids.empty()) return;
-  std::string sql = "DELETE FROM sync_queue WHERE id IN (";
-  Params params;
-  for (const auto& id : ids) {
-    sql += params.empty() ? "?" : ",?";
-    params.emplace_back(id);
+// Statements of one id list stay well below SQLite's limit on parameters.
+constexpr std::size_t kIdsPerStatement = 500;
+
+// Runs `sqlHead` + "(?,?,...)" for the ids, in slices of kIdsPerStatement.
+void writeForIds(LocalDb& db, const std::string& sqlHead, const std::vector<std::string>& ids) {
+  for (std::size_t start = 0; start < ids.size(); start += kIdsPerStatement) {
+    std::string sql = sqlHead + "(";
+    Params params;
+    for (std::size_t i = start; i < std::min(ids.size(), start + kIdsPerStatement); ++i) {
+      sql += params.empty() ? "?" : ",?";
+      params.emplace_back(ids[i]);
+    }
+    db.writeDb(sql + ")", params);
   }
-  db.writeDb(sql + ")", params);
+}
+
+void removeEntries(LocalDb& db, const std::vector<std::string>& ids) {
+  writeForIds(db, "DELETE FROM sync_queue WHERE id IN ", ids);
 }
 
 // Reads the queue, oldest first, drops undecodable entries and builds the groups.
@@ -109,6 +120,84 @@ std::vector<Group> readGroups(LocalDb& db) {
   return groups;
 }
 
+// Deliveries of one group that go in one bulk upsert. The cloud wants every object of a bulk body
+// to name the same columns (and a column one object left out must not become null for the row),
+// so rows are grouped by their column set, in the order of each set's first row, at most
+// kPushChunkRows to a body.
+std::vector<Chunk> bulkChunks(const Group& group) {
+  std::vector<Chunk> chunks;
+  std::map<std::string, std::size_t> filling;  // column set -> the chunk being filled
+  for (const auto& delivery : group.deliveries) {
+    if (!delivery.payload.is_object()) {
+      chunks.push_back({&delivery});
+      continue;
+    }
+    std::string columns;
+    for (const auto& item : delivery.payload.items()) columns += item.key() + '\n';
+    auto found = filling.find(columns);
+    if (found == filling.end() || chunks[found->second].size() == kPushChunkRows) {
+      filling[columns] = chunks.size();
+      chunks.emplace_back();
+    }
+    chunks[filling[columns]].push_back(&delivery);
+  }
+  return chunks;
+}
+
+// Removes the delivered rows' entries and marks delivered sales, as one local transaction.
+void markDelivered(LocalDb& db, const std::string& table, const Chunk& chunk) {
+  std::vector<std::string> entryIds, rowIds;
+  for (const Delivery* delivery : chunk) {
+    entryIds.insert(entryIds.end(), delivery->entryIds.begin(), delivery->entryIds.end());
+    rowIds.push_back(delivery->rowId);
+  }
+  db.runUnit([&] {
+    removeEntries(db, entryIds);
+    if (table == "sales") writeForIds(db, "UPDATE sales SET synced = 1 WHERE id IN ", rowIds);
+  });
+}
+
+// One bulk upsert of the chunk. When the cloud refuses it (one bad row refuses the whole body),
+// the rows go one by one so that exactly the refused ones stay queued; when no answer came at
+// all, they stay queued without trying each.
+void upsertChunk(CloudClient& client, LocalDb& db, const std::string& table, const Chunk& chunk,
+                 PushResult& result) {
+  if (chunk.size() > 1) {
+    Json rows = Json::array();
+    for (const Delivery* delivery : chunk) rows.push_back(delivery->payload);
+    bool accepted = false;
+    try {
+      client.execute(RestQuery(table).upsert(std::move(rows)));
+      accepted = true;
+    } catch (const std::exception& e) {
+      auto* cloudError = dynamic_cast<const Error*>(&e);
+      if (!cloudError || cloudError->status() == 0) {
+        logger().warn("Push of {} rows of {} failed: {}", chunk.size(), table, e.what());
+        result.failed += static_cast<int>(chunk.size());
+        return;
+      }
+      logger().warn("Push of {} rows of {} refused ({}); sending them one by one", chunk.size(),
+                    table, e.what());
+    }
+    if (accepted) {
+      markDelivered(db, table, chunk);
+      result.uploaded += static_cast<int>(chunk.size());
+      return;
+    }
+  }
+  for (const Delivery* delivery : chunk) {
+    try {
+      client.execute(RestQuery(table).upsert(delivery->payload));
+    } catch (const std::exception& e) {
+      logger().warn("Push of {} row {} failed: {}", table, delivery->rowId, e.what());
+      ++result.failed;
+      continue;
+    }
+    markDelivered(db, table, {delivery});
+    ++result.uploaded;
+  }
+}
+
 }  // namespace
 
 PushResult QueuePusher::pushQueue() {
@@ -141,19 +230,8 @@ PushResult QueuePusher::pushLocked() {
       removeEntries(db_, entryIds);
       result.uploaded += static_cast<int>(entryIds.size());
     } else if (writesWholeRow(group.operation)) {
-      for (const auto& delivery : group.deliveries) {
-        try {
-          client.execute(RestQuery(group.table).upsert(delivery.payload));
-        } catch (const std::exception& e) {
-          logger().warn("Push of {} row {} failed: {}", group.table, delivery.rowId, e.what());
-          ++result.failed;
-          continue;
-        }
-        removeEntries(db_, delivery.entryIds);
-        if (group.table == "sales") {
-          db_.writeDb("UPDATE sales SET synced = 1 WHERE id = ?", {delivery.rowId});
-        }
-        ++result.uploaded;
+      for (const auto& chunk : bulkChunks(group)) {
+        upsertChunk(client, db_, group.table, chunk, result);
       }
     } else {
       logger().warn("Queued {} change(s) of {} have the unknown operation \"{}\"",

@@ -8,6 +8,10 @@
 // never ends with an older payload of a row after a newer one, and every folded entry leaves the
 // queue when that upsert is accepted. Entries made while a push runs wait for the next push.
 //
+// The rows of a group go in bulk upserts of up to kPushChunkRows rows naming the same columns.
+// The cloud takes or refuses a bulk body whole; a refused body is sent again row by row, so
+// exactly the refused rows' entries stay queued. A body that got no answer stays queued whole.
+//
 // `pushQueue` never throws for a cloud error: each refused or unsent entry is counted in `failed`
 // and stays queued. An undecodable payload is dropped; an unknown operation word is counted as
 // failed on every push and kept. A delivered sale gets `synced` = 1 locally; when anything was
@@ -18,6 +22,7 @@
 // and then reads the queue afresh.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 
 #include "core/base/clock.h"
@@ -26,6 +31,9 @@
 #include "core/sync/cloud_session.h"
 
 namespace marovi {
+
+// Rows per bulk upsert.
+inline constexpr std::size_t kPushChunkRows = 500;
 
 struct PushResult {
   int uploaded = 0;

@@ -42,23 +42,45 @@ class PushTest : public ::testing::Test {
 
   void SetUp() override {
     cloud_.markLinked();
+    // Like the cloud, a bulk body is taken or refused whole.
     http_.handle([this](const HttpRequest& request) -> HttpResponse {
-      Json body = Json::parse(request.body.empty() ? "null" : request.body);
-      if (body.is_object() && refused_.count(body.value("id", ""))) {
-        return {409, {}, R"({"message":"refused"})"};
+      for (const Json& row : rowsOf(request)) {
+        if (row.is_object() && refused_.count(row.value("id", ""))) {
+          return {409, {}, R"({"message":"refused"})"};
+        }
       }
       return {201, {}, ""};
     });
   }
 
+  // The rows of a request body: the elements of a bulk body, or the one object.
+  static std::vector<Json> rowsOf(const HttpRequest& request) {
+    Json body = Json::parse(request.body.empty() ? "null" : request.body);
+    return body.is_array() ? body.get<std::vector<Json>>() : std::vector<Json>{body};
+  }
+
+  // One call per row sent, in the order sent.
   std::vector<Call> calls() const {
     std::vector<Call> out;
     for (const auto& request : http_.requests()) {
       auto path = request.url.substr(request.url.find("/rest/v1/") + 9);
-      out.push_back({request.method, path.substr(0, path.find('?')),
-                     Json::parse(request.body.empty() ? "null" : request.body), request.url});
+      for (Json& row : rowsOf(request)) {
+        out.push_back(
+            {request.method, path.substr(0, path.find('?')), std::move(row), request.url});
+      }
     }
     return out;
+  }
+
+  // Queues upserts of batches "b0", "b1", ... with the given columns besides the id.
+  void queueBatches(int count, const Json& columns = {{"quantity", 1}}) {
+    db_.runUnit([&] {
+      for (int i = 0; i < count; ++i) {
+        Json payload = columns;
+        payload["id"] = "b" + std::to_string(i);
+        enqueue(db_, "batches", payload["id"], "upsert", payload);
+      }
+    });
   }
 
   std::int64_t queued() {
@@ -177,15 +199,13 @@ TEST_F(PushTest, UnknownOperationFailsOnEveryPushAndUndecodablePayloadIsDropped)
 }
 
 TEST_F(PushTest, TwoPushesNeverOverlapAndSendEachEntryOnce) {
-  for (int i = 0; i < 20; ++i) {
-    std::string id = "b" + std::to_string(i);
-    enqueue(db_, "batches", id, "upsert", {{"id", id}});
-  }
+  const int rows = 2 * kPushChunkRows + 100;  // three bodies per push
+  queueBatches(rows);
   std::atomic<int> inFlight{0}, mostInFlight{0};
   http_.handle([&](const HttpRequest&) -> HttpResponse {
     int now = ++inFlight;
     mostInFlight = std::max(mostInFlight.load(), now);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // widens any overlap
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // widens any overlap
     --inFlight;
     return {201, {}, ""};
   });
@@ -195,9 +215,67 @@ TEST_F(PushTest, TwoPushesNeverOverlapAndSendEachEntryOnce) {
   first.join();
   second.join();
   EXPECT_EQ(mostInFlight, 1);
-  EXPECT_EQ(a.uploaded + b.uploaded, 20);
-  EXPECT_EQ(http_.requests().size(), 20u);
+  EXPECT_EQ(a.uploaded + b.uploaded, rows);
+  EXPECT_EQ(calls().size(), static_cast<std::size_t>(rows));
   EXPECT_EQ(queued(), 0);
+}
+
+TEST_F(PushTest, RowsGoInBodiesOfOneColumnSetAndBoundedSize) {
+  // Two rows naming one more column than the others, queued before and after them.
+  auto queueWithBatchNumber = [&](const char* id) {
+    enqueue(db_, "batches", id, "upsert", {{"id", id}, {"quantity", 2}, {"batch_number", "L"}});
+  };
+  queueWithBatchNumber("x1");
+  queueBatches(2 * kPushChunkRows + 1);
+  queueWithBatchNumber("x2");
+
+  PushResult result = pusher_.pushQueue();
+  EXPECT_EQ(result.uploaded, static_cast<int>(2 * kPushChunkRows + 3));
+  EXPECT_EQ(queued(), 0);
+  std::vector<std::size_t> sizes;
+  for (const auto& request : http_.requests()) {
+    auto rows = rowsOf(request);
+    sizes.push_back(rows.size());
+    for (const auto& row : rows) {
+      EXPECT_EQ(row.size(), rows.front().size()) << row.dump();
+      EXPECT_EQ(row.contains("batch_number"), rows.front().contains("batch_number"));
+    }
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{2, kPushChunkRows, kPushChunkRows, 1}));
+}
+
+TEST_F(PushTest, ARefusedBodyGoesRowByRowAndOnlyTheRefusedRowStays) {
+  db_.runUnit([&] {
+    for (const char* id : {"s1", "s2", "s3", "s4"}) {
+      db_.writeDb("INSERT INTO sales (id, synced) VALUES (?, 0)", {id});
+      enqueue(db_, "sales", id, "insert", {{"id", id}, {"total", 10}});
+    }
+    enqueue(db_, "sales", "s3", "update", {{"id", "s3"}, {"total", 12}});
+  });
+  refused_ = {"s3"};
+
+  PushResult result = pusher_.pushQueue();
+  EXPECT_EQ(result.uploaded, 3);
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_EQ(http_.requests().size(), 5u);  // the refused body, then each row
+  auto left = db_.queryDb("SELECT row_id FROM sync_queue");
+  ASSERT_EQ(left.size(), 2u);  // both entries of the refused row
+  EXPECT_EQ(left[0]["row_id"], "s3");
+  EXPECT_EQ(left[1]["row_id"], "s3");
+  auto synced = db_.queryDb("SELECT id FROM sales WHERE synced = 1 ORDER BY id");
+  ASSERT_EQ(synced.size(), 3u);
+  EXPECT_EQ(synced[0]["id"], "s1");
+  EXPECT_EQ(synced[2]["id"], "s4");
+}
+
+TEST_F(PushTest, ABodyWithoutAnAnswerStaysQueuedWithoutRowByRowTries) {
+  queueBatches(3);
+  http_.offline();
+  PushResult result = pusher_.pushQueue();
+  EXPECT_EQ(result.uploaded, 0);
+  EXPECT_EQ(result.failed, 3);
+  EXPECT_EQ(http_.requests().size(), 1u);
+  EXPECT_EQ(queued(), 3);
 }
 
 }  // namespace

@@ -197,28 +197,58 @@ TEST_F(SyncIntegration, APushCutHalfWayLosesNothingAndDuplicatesNothing) {
   device.sync();
   LocalDb& db = device.core->db();
   std::string productId = newId();
-  enqueue(db, "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
-  for (int i = 0; i < 40; ++i) {
-    std::string id = newId();
-    enqueue(db, "batches", id, "insert",
-            {{"id", id}, {"branch_id", branchId}, {"product_id", productId}, {"quantity", i}});
-  }
+  const int batches = 2 * kPushChunkRows + 200;  // three bulk bodies
+  db.runUnit([&] {
+    enqueue(db, "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
+    for (int i = 0; i < batches; ++i) {
+      std::string id = newId();
+      enqueue(db, "batches", id, "insert",
+              {{"id", id}, {"branch_id", branchId}, {"product_id", productId}, {"quantity", i}});
+    }
+  });
+  // The server goes away after the product and the first body of batches.
   std::atomic<int> posts{0};
   device.http.afterAnswer = [&](const HttpRequest& request) {
-    if (request.method == "POST" && ++posts == 15) cloud().stopServer();
+    if (request.method == "POST" && ++posts == 2) cloud().stopServer();
   };
   PushResult cut = device.core->sync().pusher().pushQueue();
   device.http.afterAnswer = nullptr;
   cloud().startServer();
-  EXPECT_EQ(cut.uploaded, 15);
-  EXPECT_EQ(cut.failed, 26);
-  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 26);
+  const int left = batches - static_cast<int>(kPushChunkRows);
+  EXPECT_EQ(cut.uploaded, 1 + static_cast<int>(kPushChunkRows));
+  EXPECT_EQ(cut.failed, left);
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), left);
 
   PushResult resumed = device.core->sync().pusher().pushQueue();
-  EXPECT_EQ(resumed.uploaded, 26);
+  EXPECT_EQ(resumed.uploaded, left);
   EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 0);
-  EXPECT_EQ(cloudValue("select count(*) from batches"), "40");
-  EXPECT_EQ(cloudValue("select count(distinct quantity) from batches"), "40");
+  EXPECT_EQ(cloudValue("select count(*) from batches"), std::to_string(batches));
+  EXPECT_EQ(cloudValue("select count(distinct quantity) from batches"), std::to_string(batches));
+}
+
+TEST_F(SyncIntegration, OneBadRowOfABulkBodyIsTheOnlyEntryLeft) {
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  device.sync();
+  LocalDb& db = device.core->db();
+  std::string productId = newId(), orphan = newId();
+  enqueue(db, "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
+  for (int i = 0; i < 10; ++i) {
+    // The fourth batch names a product the cloud does not have.
+    std::string id = i == 3 ? orphan : newId();
+    enqueue(db, "batches", id, "insert",
+            {{"id", id},
+             {"branch_id", branchId},
+             {"product_id", i == 3 ? newId() : productId},
+             {"quantity", i}});
+  }
+  PushResult result = device.core->sync().pusher().pushQueue();
+  EXPECT_EQ(result.uploaded, 10);
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_EQ(cloudValue("select count(*) from batches"), "9");
+  auto left = db.queryDb("SELECT row_id FROM sync_queue");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["row_id"], orphan);
 }
 
 TEST_F(SyncIntegration, ACatalogueLargerThanTheRowCapArrivesWhole) {
