@@ -22,7 +22,8 @@ void exec(sqlite3* db, const std::string& sql) {
 
 }  // namespace
 
-std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t targetBytes) {
+std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t targetBytes,
+                              std::int64_t maxSales) {
   { LocalDb schema(dataDir); schema.initDb(); }
   auto file = dataDir / LocalDb::kFileName;
   sqlite3* db = nullptr;
@@ -47,9 +48,10 @@ std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t
                        -1, &stmt, nullptr);
     if (sqlite3_step(stmt) == SQLITE_ROW) pages = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
-    if (pages >= targetBytes) break;
+    if (pages >= targetBytes || sales >= maxSales) break;
     // About 900 bytes per sale with its lines and receipt: small steps near the target.
-    std::int64_t chunk = std::clamp<std::int64_t>((targetBytes - pages) / 900, 50, 20000);
+    std::int64_t chunk = std::min(
+        std::clamp<std::int64_t>((targetBytes - pages) / 900, 50, 20000), maxSales - sales);
     std::string from = std::to_string(sales);
     std::string to = std::to_string(sales + chunk);
     exec(db,

@@ -9,7 +9,9 @@
 namespace marovi::bench {
 
 // Fills the database in `dataDir` (created by LocalDb first) until its file is at least
-// `targetBytes` large. Returns the number of sales written.
-std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t targetBytes);
+// `targetBytes` large or it holds `maxSales` sales, whichever comes first. Returns the number of
+// sales written.
+std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t targetBytes,
+                              std::int64_t maxSales = INT64_MAX);
 
 }  // namespace marovi::bench
