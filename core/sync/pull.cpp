@@ -262,15 +262,18 @@ void reconcileOperators(LocalDb& db, const std::string& branchId,
   std::set<std::string> listed;
   for (const auto& row : cloudRows) listed.insert(text(row, "id"));
   db.runUnit([&] {
-    for (const auto& row : cloudRows) upsertLocal(db, "operators", operatorRecord(row));
-    auto local = db.queryDb(
-        "SELECT o.id AS id, EXISTS (SELECT 1 FROM sync_queue q WHERE q.table_name = 'operators' "
-        "AND q.row_id = o.id) AS queued FROM operators o WHERE o.branch_id = ?",
-        {branchId});
-    for (const auto& row : local) {
+    std::set<std::string> queued;
+    for (const auto& row :
+         db.queryDb("SELECT DISTINCT row_id FROM sync_queue WHERE table_name = 'operators'")) {
+      queued.insert(text(row, "row_id"));
+    }
+    for (const auto& row : cloudRows) {
+      if (!queued.count(text(row, "id"))) upsertLocal(db, "operators", operatorRecord(row));
+    }
+    for (const auto& row :
+         db.queryDb("SELECT id FROM operators WHERE branch_id = ?", {branchId})) {
       std::string id = text(row, "id");
-      // An operator with a queued change is still to reach the cloud: keep it.
-      if (listed.count(id) || row["queued"].get<int>() != 0) continue;
+      if (listed.count(id) || queued.count(id)) continue;
       db.writeDb("DELETE FROM operators WHERE id = ?", {id});
     }
   });

@@ -47,8 +47,10 @@ PullResult pullAndMerge(CloudSession& cloud, LocalDb& db, SettingsStore& setting
 // are trusted column names; null values are written as NULL. Throws the database's error.
 void upsertLocal(LocalDb& db, const std::string& table, const Json& record);
 
-// Upserts every listed operator (cloud rows) and deletes the branch's other local operators,
-// except those with a queued change still to be pushed. One transaction.
+// Upserts every listed operator (cloud rows) and deletes the branch's other local operators. An
+// operator with a queued change still to be pushed is left as the device has it either way, so a
+// deleted operator or a new PIN does not come back from the cloud before the push delivers it.
+// One transaction.
 void reconcileOperators(LocalDb& db, const std::string& branchId,
                         const std::vector<Json>& cloudRows);
 

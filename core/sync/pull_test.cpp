@@ -142,6 +142,19 @@ TEST_F(PullTest, OperatorsTheCloudNoLongerListsGoUnlessAChangeIsQueued) {
   EXPECT_TRUE(db_.queryDb("SELECT id FROM operators WHERE id = 'offline'").empty());
 }
 
+TEST_F(PullTest, OperatorsWithAQueuedChangeAreNotOverwrittenByTheCloudsCopy) {
+  db_.writeDb("INSERT INTO operators (id, branch_id, name, pin_hash) VALUES ('o1', 'br', 'Asha', "
+              "'new-pin')");
+  enqueue(db_, "operators", "o1", "update", {{"id", "o1"}, {"pin_hash", "new-pin"}});
+  enqueue(db_, "operators", "o2", "delete", {{"id", "o2"}});  // deleted here, still in the cloud
+  reconcileOperators(db_, "br",
+                     {{{"id", "o1"}, {"branch_id", "br"}, {"name", "Asha"}, {"pin_hash", "old"}},
+                      {{"id", "o2"}, {"branch_id", "br"}, {"name", "Juma"}, {"pin_hash", "x"}}});
+  auto rows = db_.queryDb("SELECT id, pin_hash FROM operators ORDER BY id");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["pin_hash"], "new-pin");
+}
+
 TEST_F(PullTest, PullOperatorsNeedsALink) {
   cloud_.markUnlinked();
   try {
