@@ -1,6 +1,6 @@
 // The users screen: add, edit (empty fields keep name and PIN), delete; the new operator signs in.
 import { test, expect } from '../harness/fixtures';
-import { linkDevice, rpc, signIn } from '../harness/flows';
+import { linkDevice, signIn } from '../harness/flows';
 import { seedAccount, uniqueEmail, kManagerPin } from '../harness/cloud';
 import { text } from '../harness/texts';
 
@@ -43,9 +43,6 @@ test('adds, edits and deletes operators; the new one signs in', async ({ page, s
   await expect(dialog).toHaveCount(0);
   await expect(page.getByRole('cell', { name: 'Zawadi', exact: true })).toBeVisible();
 
-  // A pull still running from the last change would bring the deleted row back until the delete
-  // is pushed (reported to the sync module), so delete once the cycles have settled.
-  await expect.poll(async () => (await rpc<{ isSyncing: boolean }>(page, 'sync.current')).isSyncing).toBe(false);
   page.once('dialog', (question) => {
     expect(question.message()).toBe(t('settings.deleteOperatorConfirm'));
     void question.accept();
