@@ -52,6 +52,8 @@ for (const lang of ['en', 'sw'] as Lang[]) {
     await page.getByRole('button', { name: t('onboarding.goToSignIn') }).click();
     await expect(page).toHaveURL(/\/login$/);
     await expect(page.getByText(t('login.chooseRole'))).toBeVisible();
+    // A new pharmacy has its manager only, so the operator tab says there is nobody yet.
+    await expect(page.getByText(t('login.noProfilesHint'))).toBeVisible();
     await shot(`login-${lang}`);
 
     await signIn(page, 'admin', owner, '1234', lang);
