@@ -9,49 +9,43 @@
 create schema if not exists app_private;
 grant usage on schema app_private to authenticated;
 
-create function app_private.owns_account(target_account_id uuid) returns boolean
+-- The rows a user owns, as sets: a policy written as `column in (select ...)` runs the set once
+-- per query, where a per-row test would run once for every row the query scans (a first pull
+-- of a large branch reads tens of thousands of batches).
+create function app_private.my_account_ids() returns setof uuid
 language sql stable security definer
 set search_path = ''
 as $$
-  select exists (
-    select 1 from public.accounts a
-    where a.id = target_account_id and a.auth_user_id = auth.uid()
-  );
+  select a.id from public.accounts a where a.auth_user_id = auth.uid();
 $$;
 
-create function app_private.owns_branch(target_branch_id uuid) returns boolean
+create function app_private.my_branch_ids() returns setof uuid
 language sql stable security definer
 set search_path = ''
 as $$
-  select exists (
-    select 1 from public.branches b
-    join public.accounts a on a.id = b.account_id
-    where b.id = target_branch_id and a.auth_user_id = auth.uid()
-  );
+  select b.id from public.branches b
+  join public.accounts a on a.id = b.account_id
+  where a.auth_user_id = auth.uid();
 $$;
 
-create function app_private.owns_batch(target_batch_id uuid) returns boolean
+create function app_private.my_batch_ids() returns setof uuid
 language sql stable security definer
 set search_path = ''
 as $$
-  select exists (
-    select 1 from public.batches s
-    join public.branches b on b.id = s.branch_id
-    join public.accounts a on a.id = b.account_id
-    where s.id = target_batch_id and a.auth_user_id = auth.uid()
-  );
+  select s.id from public.batches s
+  join public.branches b on b.id = s.branch_id
+  join public.accounts a on a.id = b.account_id
+  where a.auth_user_id = auth.uid();
 $$;
 
-create function app_private.owns_order(target_order_id uuid) returns boolean
+create function app_private.my_order_ids() returns setof uuid
 language sql stable security definer
 set search_path = ''
 as $$
-  select exists (
-    select 1 from public.orders o
-    join public.branches b on b.id = o.buyer_branch_id
-    join public.accounts a on a.id = b.account_id
-    where o.id = target_order_id and a.auth_user_id = auth.uid()
-  );
+  select o.id from public.orders o
+  join public.branches b on b.id = o.buyer_branch_id
+  join public.accounts a on a.id = b.account_id
+  where a.auth_user_id = auth.uid();
 $$;
 
 -- A supplier's name is shown with its offers and with the orders placed with it, so a supplier
@@ -117,27 +111,27 @@ create policy accounts_update_own on public.accounts for update to authenticated
   with check (auth_user_id = (select auth.uid()));
 
 create policy branches_own on public.branches for all to authenticated
-  using (app_private.owns_account(account_id))
-  with check (app_private.owns_account(account_id));
+  using (account_id in (select app_private.my_account_ids()))
+  with check (account_id in (select app_private.my_account_ids()));
 
 create policy operators_own on public.operators for all to authenticated
-  using (app_private.owns_branch(branch_id))
-  with check (app_private.owns_branch(branch_id));
+  using (branch_id in (select app_private.my_branch_ids()))
+  with check (branch_id in (select app_private.my_branch_ids()));
 create policy batches_own on public.batches for all to authenticated
-  using (app_private.owns_branch(branch_id))
-  with check (app_private.owns_branch(branch_id));
+  using (branch_id in (select app_private.my_branch_ids()))
+  with check (branch_id in (select app_private.my_branch_ids()));
 create policy sales_own on public.sales for all to authenticated
-  using (app_private.owns_branch(branch_id))
-  with check (app_private.owns_branch(branch_id));
+  using (branch_id in (select app_private.my_branch_ids()))
+  with check (branch_id in (select app_private.my_branch_ids()));
 create policy shifts_own on public.shifts for all to authenticated
-  using (app_private.owns_branch(branch_id))
-  with check (app_private.owns_branch(branch_id));
+  using (branch_id in (select app_private.my_branch_ids()))
+  with check (branch_id in (select app_private.my_branch_ids()));
 create policy expenses_own on public.expenses for all to authenticated
-  using (app_private.owns_branch(branch_id))
-  with check (app_private.owns_branch(branch_id));
+  using (branch_id in (select app_private.my_branch_ids()))
+  with check (branch_id in (select app_private.my_branch_ids()));
 create policy sale_items_own on public.sale_items for all to authenticated
-  using (app_private.owns_batch(batch_id))
-  with check (app_private.owns_batch(batch_id));
+  using (batch_id in (select app_private.my_batch_ids()))
+  with check (batch_id in (select app_private.my_batch_ids()));
 
 -- The catalogue is shared: every pharmacy's devices add and edit products in it.
 create policy products_read on public.products for select to authenticated using (true);
@@ -146,19 +140,19 @@ create policy products_edit on public.products for update to authenticated
   using (true) with check (true);
 
 create policy orders_read_own on public.orders for select to authenticated
-  using (app_private.owns_branch(buyer_branch_id));
+  using (buyer_branch_id in (select app_private.my_branch_ids()));
 create policy order_line_items_read_own on public.order_line_items for select to authenticated
-  using (app_private.owns_order(order_id));
+  using (order_id in (select app_private.my_order_ids()));
 
 create policy notifications_read_own on public.notifications for select to authenticated
-  using (app_private.owns_account(account_id));
+  using (account_id in (select app_private.my_account_ids()));
 create policy notifications_mark_own on public.notifications for update to authenticated
-  using (app_private.owns_account(account_id))
-  with check (app_private.owns_account(account_id));
+  using (account_id in (select app_private.my_account_ids()))
+  with check (account_id in (select app_private.my_account_ids()));
 
 create policy supplier_catalog_read_active on public.supplier_catalog for select
   to authenticated
-  using (status = 'active' or app_private.owns_account(supplier_id));
+  using (status = 'active' or supplier_id in (select app_private.my_account_ids()));
 create policy supplier_catalog_manage_own on public.supplier_catalog for all to authenticated
-  using (app_private.owns_account(supplier_id))
-  with check (app_private.owns_account(supplier_id));
+  using (supplier_id in (select app_private.my_account_ids()))
+  with check (supplier_id in (select app_private.my_account_ids()));
