@@ -29,7 +29,12 @@ LocalDb& databaseOf(std::int64_t megabytes) {
   auto& slot = open[megabytes];
   if (!slot) {
     fs::path dir = fs::path(MAROVI_BENCH_DATA_DIR) / (std::to_string(megabytes) + "mb");
-    if (!fs::exists(dir / LocalDb::kFileName)) {
+    auto file = dir / LocalDb::kFileName;
+    // Earlier runs' writes stay in the file: start afresh once they have doubled its size.
+    if (fs::exists(file) && fs::file_size(file) > 2 * std::uintmax_t(megabytes) * 1024 * 1024) {
+      fs::remove_all(dir);
+    }
+    if (!fs::exists(file)) {
       fs::create_directories(dir);
       marovi::bench::fillPharmacyData(dir, megabytes * 1024 * 1024);
     }
