@@ -87,7 +87,11 @@ TEST_F(CoreApiTest, ClearAllEmptiesDatabaseAndKeyValueStore) {
   call("settings.set", {{"key", "centre_name"}, {"value", "Mwanza"}});
   call("locale.set", {{"locale", "sw"}});
   core_.kv().set("marovi_supabase_session", "{\"access_token\":\"x\"}");
+  core_.cloud().markLinked();
+  core_.auth().setOperator(Json{{"id", "o1"}, {"name", "Asha"}, {"role", "admin"}});
   EXPECT_EQ(call("data.clearAll"), Json({{"result", nullptr}}));
+  EXPECT_FALSE(core_.cloud().linked());
+  EXPECT_EQ(core_.auth().state()["isAuthenticated"], false);
   EXPECT_TRUE(call("settings.get", {{"key", "centre_name"}})["result"].is_null());
   EXPECT_EQ(call("locale.get")["result"], "en");
   EXPECT_EQ(core_.kv().get("marovi_supabase_session"), std::nullopt);

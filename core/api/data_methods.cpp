@@ -66,6 +66,10 @@ void registerDataMethods(Api& api, Core& core) {
   });
   api.add("data.clearAll", [&core](const Json&) -> Json {
     clearAllLocalData(core.db(), core.kv());
+    // What the process still holds of the old data goes too: it is a new device now. The cloud
+    // is not told, so the account's other devices stay signed in.
+    core.cloud().forgetSession();
+    core.auth().logout();
     core.events().publish("dataCleared", Json::object());
     return nullptr;
   });

@@ -7,7 +7,8 @@
 //   settings.set {key, value}           -> null
 //   locale.get {}                       -> "en" | "sw"
 //   locale.set {locale}                 -> null, and a "locale" event {locale}
-//   data.clearAll {}                    -> null, and a "dataCleared" event
+//   data.clearAll {}                    -> null, and a "dataCleared" event; the device forgets its
+//                                          cloud session and nobody stays signed in
 #pragma once
 
 #include "core/api/api.h"

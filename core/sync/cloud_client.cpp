@@ -175,8 +175,7 @@ Json CloudClient::getUser() {
   return authCall("GET", "/user", nullptr, (*session)["access_token"].get<std::string>());
 }
 
-void CloudClient::signOut() {
-  auto session = currentSession();
+void CloudClient::forgetSession() {
   SessionListener listener;
   {
     std::lock_guard lock(sessionMutex_);
@@ -184,6 +183,11 @@ void CloudClient::signOut() {
     listener = listener_;
   }
   if (listener) listener(std::nullopt);
+}
+
+void CloudClient::signOut() {
+  auto session = currentSession();
+  forgetSession();
   if (session) {
     authCall("POST", "/logout", nullptr, (*session)["access_token"].get<std::string>());
   }

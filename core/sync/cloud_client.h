@@ -52,6 +52,8 @@ class CloudClient {
   Json getUser();
   // Ends the session on the server (best effort by the caller) and forgets it here.
   void signOut();
+  // Forgets the session here only; the server's session is left alone.
+  void forgetSession();
 
   // Runs a table request; answers the decoded body (null when empty).
   Json execute(const RestQuery& query);

@@ -138,6 +138,11 @@ void CloudSession::signInToCloud(const std::string& email, const std::string& pa
   }
 }
 
+void CloudSession::forgetSession() {
+  client_.forgetSession();
+  setLinked(false);
+}
+
 void CloudSession::signOutOfCloud() {
   try {
     client_.signOut();

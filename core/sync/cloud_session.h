@@ -42,6 +42,8 @@ class CloudSession {
   std::optional<std::string> getAccessToken(bool forceRefresh = false);
   void signInToCloud(const std::string& email, const std::string& password);
   void signOutOfCloud();
+  // Forgets the session on this device without telling the cloud (clearing all local data).
+  void forgetSession();
   // Marks the device linked after a sign-up that answered a session (linking does this).
   void markLinked();
   // Marks the device not linked (a failed sign-up does this).
