@@ -3,7 +3,7 @@
 import { defineConfig } from '@playwright/test';
 
 export default defineConfig({
-  testDir: './specs',
+  testDir: './suites',
   timeout: 90_000,
   expect: { timeout: 15_000 },
   fullyParallel: false,
