@@ -17,6 +17,22 @@ std::optional<std::string> optionalString(const Json& params, const char* name) 
   return found->get<std::string>();
 }
 
+constexpr const char* kAdminOnly = "Only an administrator can manage operators.";
+
+// The staff list is the administrator's to change. Two changes need no administrator: the first
+// operator of a branch (the manager made while linking a device) and an operator's change of
+// their own name or PIN.
+void requireAdministrator(Core& core) {
+  if (core.auth().state().value("isAdmin", false) != true) throw Error(kAdminOnly);
+}
+
+std::optional<std::string> signedInOperatorId(Core& core) {
+  const Json state = core.auth().state();
+  const Json& current = state["currentOperator"];
+  if (!current.is_object() || !current["id"].is_string()) return std::nullopt;
+  return current["id"].get<std::string>();
+}
+
 Json publicList(const Rows& rows) {
   Json list = Json::array();
   for (const Row& row : rows) list.push_back(publicOperator(row));
@@ -30,18 +46,25 @@ void registerStaffMethods(Api& api, Core& core) {
     return publicList(fetchOperators(core.db(), requireString(p, "branchId")));
   });
   api.add("operators.create", [&core](const Json& p) -> Json {
+    if (!fetchOperators(core.db(), requireString(p, "branchId")).empty()) {
+      requireAdministrator(core);
+    }
     Row created = createOperator(core.db(), core.clock(), requireString(p, "branchId"),
                                  requireString(p, "name"), requireString(p, "pin"),
                                  optionalString(p, "role").value_or("operator"));
     return publicOperator(created);
   });
   api.add("operators.update", [&core](const Json& p) -> Json {
+    bool ownDetails = signedInOperatorId(core) == requireString(p, "id") &&
+                      !optionalString(p, "role").has_value();
+    if (!ownDetails) requireAdministrator(core);
     updateOperator(
         core.db(), requireString(p, "id"),
         {optionalString(p, "name"), optionalString(p, "pin"), optionalString(p, "role")});
     return nullptr;
   });
   api.add("operators.delete", [&core](const Json& p) -> Json {
+    requireAdministrator(core);
     deleteOperator(core.db(), requireString(p, "id"));
     return nullptr;
   });

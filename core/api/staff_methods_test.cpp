@@ -66,8 +66,43 @@ TEST_F(StaffMethodsTest, SignInLockAndRestart) {
   EXPECT_EQ(state["currentOperator"]["name"], "Amina");
 
   EXPECT_FALSE(result("session.lock")["isAuthenticated"]);
-  result("operators.delete", {{"id", admin["id"]}});
-  EXPECT_TRUE(result("operators.list", {{"branchId", "b1"}}).empty());
+  EXPECT_EQ(core_->api().call("operators.delete", {{"id", admin["id"]}})["error"]["message"],
+            "Only an administrator can manage operators.");
+  EXPECT_EQ(result("operators.list", {{"branchId", "b1"}}).size(), 1u);
+}
+
+// Who may change the staff list: table of (signed in as, method, params) and whether it passes.
+TEST_F(StaffMethodsTest, OnlyAnAdministratorChangesOtherOperators) {
+  Json admin = result("operators.create",
+                      {{"branchId", "b1"}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
+  result("session.signIn", {{"operatorId", admin["id"]}, {"pin", "1234"}});
+  Json clerk = result("operators.create",
+                      {{"branchId", "b1"}, {"name", "Juma"}, {"pin", "5678"}, {"role", "operator"}});
+  Json other = result("operators.create", {{"branchId", "b1"}, {"name", "Neema"}, {"pin", "1111"}});
+  result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "5678"}});
+
+  struct Case {
+    const char* what;
+    std::string method;
+    Json params;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"own PIN", "operators.update", {{"id", clerk["id"]}, {"pin", "2468"}}, true},
+      {"own role", "operators.update", {{"id", clerk["id"]}, {"role", "admin"}}, false},
+      {"another's PIN", "operators.update", {{"id", other["id"]}, {"pin", "0000"}}, false},
+      {"a new operator", "operators.create", {{"branchId", "b1"}, {"name", "X"}, {"pin", "9"}}, false},
+      {"a deletion", "operators.delete", {{"id", other["id"]}}, false},
+      {"first operator of an empty branch", "operators.create",
+       {{"branchId", "b2"}, {"name", "Manager"}, {"pin", "1234"}, {"role", "admin"}}, true},
+  };
+  for (const auto& c : cases) {
+    Json reply = core_->api().call(c.method, c.params);
+    EXPECT_EQ(reply.contains("result"), c.allowed) << c.what << ": " << reply.dump();
+  }
+  EXPECT_EQ(result("operators.list", {{"branchId", "b1"}}).size(), 3u);
+  EXPECT_EQ(result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "2468"}})["isAdmin"],
+            false);
 }
 
 }  // namespace
