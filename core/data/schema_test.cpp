@@ -159,7 +159,9 @@ TEST(Schema, FirstRunBranchIdentifierOnlyForDevicesWithoutOperatorsOrIdentifier)
     LocalDb db(dir.path());
     auto rows = db.queryDb("SELECT value FROM app_settings WHERE key = 'branch_id'");
     ASSERT_EQ(static_cast<int>(rows.size()), c.expectedRows) << c.name;
-    if (c.keptValue) EXPECT_EQ(rows[0]["value"], c.keptValue) << c.name;
+    if (c.keptValue) {
+      EXPECT_EQ(rows[0]["value"], c.keptValue) << c.name;
+    }
   }
 }
 
