@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/base/clock.h"
 #include "core/base/error.h"
 
 namespace marovi {
@@ -22,6 +23,20 @@ void ensurePrivateDir(const std::filesystem::path& dir) {
   if (ec) throw Error("Cannot create the data folder " + dir.string() + ": " + ec.message());
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace, ec);
+}
+
+std::filesystem::path unreadableAsidePath(const std::filesystem::path& file) {
+  std::string stamp;  // "20250131T080509.123Z": the UTC time, safe in a file name
+  for (char c : nowIso()) {
+    if (c != '-' && c != ':') stamp += c;
+  }
+  std::filesystem::path aside = file;
+  aside += ".unreadable-" + stamp;
+  for (int n = 1; std::filesystem::exists(aside); ++n) {
+    aside = file;
+    aside += ".unreadable-" + stamp + "-" + std::to_string(n);
+  }
+  return aside;
 }
 
 }  // namespace marovi

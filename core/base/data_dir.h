@@ -13,4 +13,8 @@ std::filesystem::path defaultDataDir();
 // Throws marovi::Error with the system's message when it cannot be created.
 void ensurePrivateDir(const std::filesystem::path& dir);
 
+// Where an unreadable file is kept aside: "<file>.unreadable-<UTC time>", with a number added
+// when that name is taken, so an earlier set-aside file is never overwritten.
+std::filesystem::path unreadableAsidePath(const std::filesystem::path& file);
+
 }  // namespace marovi

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include "core/base/clock.h"
 #include "core/base/data_dir.h"
 #include "core/base/log.h"
 #include "core/data/sqlite_error.h"
@@ -41,8 +40,7 @@ KvStore::KvStore(const std::filesystem::path& dataDir) {
     db_ = openStore(file);
   } catch (const SqliteError& e) {
     if (e.primaryCode() != SQLITE_NOTADB && e.primaryCode() != SQLITE_CORRUPT) throw;
-    auto aside = file;
-    aside += ".unreadable-" + std::to_string(systemClock().nowMs());
+    auto aside = unreadableAsidePath(file);
     logger().error("KvStore: unreadable store kept as {}: {}", aside.string(), e.what());
     std::filesystem::rename(file, aside);
     db_ = openStore(file);

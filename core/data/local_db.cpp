@@ -76,15 +76,6 @@ std::string describeUnreadable(const fs::path& path) {
   return "";
 }
 
-// "20250131T080509.123Z" — the UTC time of a set-aside file, safe in a file name.
-std::string compactUtcNow() {
-  std::string out;
-  for (char c : nowIso()) {
-    if (c != '-' && c != ':') out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 struct LocalDb::Connection {
@@ -260,12 +251,7 @@ void LocalDb::openFresh() {
 }
 
 void LocalDb::setAside(const std::string& reason) {
-  fs::path aside = path_;
-  aside += ".unreadable-" + compactUtcNow();
-  for (int n = 1; fs::exists(aside); ++n) {  // never overwrite an earlier set-aside file
-    aside = path_;
-    aside += ".unreadable-" + compactUtcNow() + "-" + std::to_string(n);
-  }
+  fs::path aside = unreadableAsidePath(path_);
   std::error_code ec;
   fs::rename(path_, aside, ec);
   if (ec) throw Error("cannot set the unreadable database aside: " + ec.message());
