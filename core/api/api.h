@@ -32,8 +32,6 @@ class Api {
   // an error reply. Used by both transports so they parse alike.
   Json callRequest(const std::string& body) const;
 
-  bool has(const std::string& method) const { return handlers_.count(method) != 0; }
-
  private:
   std::map<std::string, Handler> handlers_;
 };

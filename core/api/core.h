@@ -45,7 +45,6 @@ class Core {
   AuthStore& auth() { return auth_; }
   CloudSession& cloud() { return cloud_; }
   Clock& clock() { return clock_; }
-  HttpTransport& http() { return http_; }
   SyncEngine& sync() { return sync_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 

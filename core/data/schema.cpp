@@ -136,15 +136,6 @@ void giveFirstRunBranchId(sqlite3* db) {
 
 }  // namespace
 
-const std::vector<std::string>& localTableNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> list;
-    for (const auto& table : kTables) list.emplace_back(table.name);
-    return list;
-  }();
-  return names;
-}
-
 void createSchema(sqlite3* db) {
   exec(db, "BEGIN IMMEDIATE");
   try {

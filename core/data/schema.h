@@ -8,16 +8,10 @@
 // connection.
 #pragma once
 
-#include <string>
-#include <vector>
-
 struct sqlite3;
 
 namespace marovi {
 
 void createSchema(sqlite3* db);
-
-// The names of the local tables, in creation order.
-const std::vector<std::string>& localTableNames();
 
 }  // namespace marovi

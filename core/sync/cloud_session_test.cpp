@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/base/error.h"
-#include "core/testing/fake_clock.h"
+#include "core/testing/fake_device_test.h"
 #include "core/testing/fake_http.h"
 #include "core/testing/log_capture.h"
 #include "core/testing/temp_dir.h"
@@ -37,14 +37,8 @@ std::string jwt(std::int64_t expSeconds, const std::string& tag) {
 
 HttpResponse json(int status, const Json& body) { return {status, {}, body.dump()}; }
 
-class CloudSessionTest : public ::testing::Test {
+class CloudSessionTest : public testing::FakeDeviceTest {
  protected:
-  TempDir dir_;
-  LocalDb db_{dir_.path()};
-  KvStore kv_{dir_.path()};
-  SettingsStore settings_{db_};
-  FakeClock clock_;
-  FakeHttp http_;
   CloudConfig config_{"http://cloud.test", "anon-key"};
 
   std::int64_t nowSeconds() const { return clock_.nowMs() / 1000; }

@@ -6,7 +6,7 @@
 
 #include "core/base/error.h"
 #include "core/sync/sync_queue.h"
-#include "core/testing/fake_clock.h"
+#include "core/testing/fake_device_test.h"
 #include "core/testing/fake_http.h"
 #include "core/testing/temp_dir.h"
 
@@ -19,14 +19,8 @@ using testing::TempDir;
 
 // A fake cloud that answers each table's rows to the first read of that table and nothing to
 // the reads that page on after it. Tables listed in `failing_` answer an error.
-class PullTest : public ::testing::Test {
+class PullTest : public testing::FakeDeviceTest {
  protected:
-  TempDir dir_;
-  LocalDb db_{dir_.path()};
-  KvStore kv_{dir_.path()};
-  SettingsStore settings_{db_};
-  FakeClock clock_;
-  FakeHttp http_;
   CloudSession cloud_{{"http://cloud.test", "anon-key"}, http_, clock_, kv_, settings_};
   std::map<std::string, Json> rows_;
   std::set<std::string> failing_;

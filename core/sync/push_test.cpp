@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/sync/sync_queue.h"
-#include "core/testing/fake_clock.h"
+#include "core/testing/fake_device_test.h"
 #include "core/testing/fake_http.h"
 #include "core/testing/temp_dir.h"
 
@@ -27,14 +27,8 @@ struct Call {
   std::string url;
 };
 
-class PushTest : public ::testing::Test {
+class PushTest : public testing::FakeDeviceTest {
  protected:
-  TempDir dir_;
-  LocalDb db_{dir_.path()};
-  KvStore kv_{dir_.path()};
-  SettingsStore settings_{db_};
-  FakeClock clock_;
-  FakeHttp http_;
   CloudSession cloud_{{"http://cloud.test", "anon-key"}, http_, clock_, kv_, settings_};
   QueuePusher pusher_{db_, settings_, cloud_, clock_};
   // Rows the fake cloud refuses, by id.
