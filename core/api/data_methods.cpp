@@ -4,6 +4,7 @@
 
 #include "core/api/core.h"
 #include "core/app/locale_store.h"
+#include "core/app/operators.h"
 #include "core/base/error.h"
 #include "core/data/local_data.h"
 
@@ -26,6 +27,16 @@ void registerDataMethods(Api& api, Core& core) {
   api.add("app.init", [&core](const Json&) -> Json {
     core.db().initDb();
     return nullptr;
+  });
+  // Whether the device may go to sign-in: it has a store name, a linked branch and an operator of
+  // that branch. Otherwise it belongs to onboarding.
+  api.add("app.readiness", [&core](const Json&) -> Json {
+    auto branchId = core.settings().getText("branch_id");
+    bool hasName = core.settings().getSetting("centre_name").value_or(nullptr) != nullptr;
+    bool hasOperators = branchId && !fetchOperators(core.db(), *branchId).empty();
+    return {{"ready", hasName && branchId && hasOperators},
+            {"branchId", branchId ? Json(*branchId) : Json(nullptr)},
+            {"hasOperators", hasOperators}};
   });
   api.add("app.visibility", [&core](const Json& p) -> Json {
     core.signals().reportVisibility(requireBool(p, "visible"));
