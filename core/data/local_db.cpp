@@ -46,20 +46,40 @@ void execOrThrow(sqlite3* db, const char* sql) {
   if (rc != SQLITE_OK) throwSqliteError(db, rc);
 }
 
-// Reads the header of an existing file and says why it cannot be a database, or "" when it may
-// be one. Catches what SQLite itself would accept silently: an empty file, and a file shorter
-// than the size its own header records (a truncated copy).
-std::string describeUnreadable(const fs::path& path) {
+// What the file's first bytes say before SQLite opens it.
+struct FileFirstLook {
+  // Why it cannot be a database, or "" when it may be one. Catches what SQLite itself would
+  // accept silently: an empty file.
+  std::string unreadable;
+  // Shorter than the size its own header records. A truncated copy looks like this, but so does
+  // a sound WAL database after a crash during a checkpoint (page 1 already holds the new size
+  // while the log still holds the pages), so it only asks for a full check once SQLite has
+  // opened the file and replayed its log.
+  bool shorterThanHeader = false;
+};
+
+bool hasLogFrames(const fs::path& path) {
+  std::error_code ec;
+  fs::path wal = path;
+  wal += "-wal";
+  auto size = fs::file_size(wal, ec);
+  return !ec && size > 32;  // more than the log's own header
+}
+
+FileFirstLook lookAtFile(const fs::path& path) {
   std::error_code ec;
   auto size = fs::file_size(path, ec);
-  if (ec) return "";
-  if (size == 0) return "the database file is empty";
+  if (ec) return {};
+  if (size == 0) {
+    // An empty main file next to a log with frames is SQLite's to judge.
+    return {hasLogFrames(path) ? "" : "the database file is empty", false};
+  }
   std::ifstream in(path, std::ios::binary);
   unsigned char header[100] = {};
   in.read(reinterpret_cast<char*>(header), sizeof header);
   if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
       std::memcmp(header, "SQLite format 3", 16) != 0) {
-    return "the file is not a SQLite database";
+    return {"the file is not a SQLite database", false};
   }
   auto be32 = [&](int at) {
     return (std::uint32_t(header[at]) << 24) | (std::uint32_t(header[at + 1]) << 16) |
@@ -69,11 +89,20 @@ std::string describeUnreadable(const fs::path& path) {
   if (pageSize == 1) pageSize = 65536;
   std::uint64_t pageCount = be32(28);
   bool countValid = be32(24) == be32(92);  // the header's size is only valid when these agree
-  if (countValid && pageCount > 0 && size < pageCount * pageSize) {
-    return "the database file is truncated (" + std::to_string(size) + " of " +
-           std::to_string(pageCount * pageSize) + " bytes)";
-  }
-  return "";
+  return {"", countValid && pageCount > 0 && size < pageCount * pageSize};
+}
+
+// SQLite's own verdict on an opened database; throws SQLITE_CORRUPT with its first complaint.
+void requireSound(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) throwSqliteError(db, rc);
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> guard(stmt, sqlite3_finalize);
+  rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) throwSqliteError(db, rc);
+  const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  std::string text = verdict ? verdict : "";
+  if (text != "ok") throw SqliteError("the database is damaged: " + text, SQLITE_CORRUPT);
 }
 
 }  // namespace
@@ -234,7 +263,7 @@ std::shared_future<void> LocalDb::startInit() {
 
 void LocalDb::initDb() { startInit().wait(); }
 
-void LocalDb::openFresh() {
+void LocalDb::openFresh(bool verify) {
   auto conn = std::make_unique<Connection>();
   int rc = sqlite3_open_v2(path_.c_str(), &conn->db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -245,6 +274,7 @@ void LocalDb::openFresh() {
   execOrThrow(conn->db, "PRAGMA journal_mode=WAL");
   execOrThrow(conn->db, "PRAGMA synchronous=FULL");
   execOrThrow(conn->db, "PRAGMA foreign_keys=OFF");
+  if (verify) requireSound(conn->db);
   createSchema(conn->db);
   ::chmod(path_.c_str(), S_IRUSR | S_IWUSR);
   conn_ = std::move(conn);
@@ -272,11 +302,12 @@ void LocalDb::openOrRecover() {
   std::lock_guard lock(connMutex_);
   try {
     ensurePrivateDir(dataDir_);
-    if (std::string reason = describeUnreadable(path_); !reason.empty()) {
-      logger().error("initDb failed: {}", reason);
-      setAside(reason);
+    FileFirstLook look = lookAtFile(path_);
+    if (!look.unreadable.empty()) {
+      logger().error("initDb failed: {}", look.unreadable);
+      setAside(look.unreadable);
     }
-    openFresh();
+    openFresh(look.shorterThanHeader);
     return;
   } catch (const SqliteError& e) {
     closeLocked();

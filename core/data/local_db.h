@@ -3,8 +3,10 @@
 // with `queryDb` and writes with `writeDb`; nothing else opens the file.
 //
 // - `initDb` opens the file once (concurrent first calls share one opening), creates or upgrades
-//   the schema, and never throws: failures are logged ("initDb failed:"). A file that is not a
-//   usable database is renamed aside ("marovi.db.unreadable-<UTC time>") and a new one created.
+//   the schema, and never throws: failures are logged ("initDb failed:"). A file that SQLite
+//   cannot open, that fails its check or the schema step is renamed aside with its log
+//   ("marovi.db.unreadable-<UTC time>") and a new one created. The file's length alone never
+//   decides: a WAL database after a crash mid-checkpoint is shorter than its header says.
 // - `queryDb` never fails: a failing statement logs "queryDb error:" and gives no rows. It only
 //   throws marovi::Error("initDb timeout") when the first opening outlasts its wait limit.
 // - `writeDb` commits its statement durably before it returns, or throws the engine's message
@@ -72,7 +74,9 @@ class LocalDb {
 
   std::shared_future<void> startInit();
   void openOrRecover();
-  void openFresh();
+  // Opens (creating when missing) and prepares the schema; `verify` runs SQLite's quick check
+  // first.
+  void openFresh(bool verify = false);
   void setAside(const std::string& reason);
   void closeLocked();
   Rows runStatement(const std::string& sql, const Params& params);

@@ -235,6 +235,43 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The state a kill or power cut leaves during a checkpoint: page 1 of the main file already
+// records the grown size, the pages themselves are only in the log. SQLite replays the log; the
+// device must keep every row and queued change.
+TEST(LocalDb, WalDatabaseCutDuringACheckpointKeepsEveryRowAndQueueEntry) {
+  TempDir live, crashed;
+  {
+    LocalDb db(live.path());
+    db.initDb();
+    db.saveDb();
+    auto sizeBefore = fs::file_size(live.path() / "marovi.db");
+    db.runUnit([&] {
+      for (int i = 0; i < 300; ++i) {
+        db.writeDb("INSERT INTO products (id, generic_name) VALUES (?, ?)",
+                   {"p" + std::to_string(i), std::string(200, 'x')});
+        db.writeDb(
+            "INSERT INTO sync_queue (id, table_name, row_id, operation, payload, created_at, "
+            "attempts) VALUES (?, 'products', ?, 'insert', '{}', '2026-01-01T00:00:00.000Z', 0)",
+            {"q" + std::to_string(i), "p" + std::to_string(i)});
+      }
+    });
+    db.saveDb();  // the checkpoint copies the pages but leaves them in the log too
+    // Copied while the connection is open, as a crash would leave the files; then the main file
+    // loses the pages the checkpoint had not yet made durable.
+    for (const char* name : {"marovi.db", "marovi.db-wal"}) {
+      fs::copy_file(live.path() / name, crashed.path() / name);
+    }
+    fs::resize_file(crashed.path() / "marovi.db", sizeBefore);
+  }
+
+  LogCapture log;
+  LocalDb db(crashed.path());
+  EXPECT_EQ(db.queryDb("SELECT COUNT(*) AS n FROM products")[0]["n"], 300);
+  EXPECT_EQ(db.queryDb("SELECT COUNT(*) AS n FROM sync_queue")[0]["n"], 300);
+  EXPECT_TRUE(asideFiles(crashed.path()).empty());
+  EXPECT_EQ(log.count("initDb failed:"), 0u);
+}
+
 TEST(LocalDb, UncreatableDataFolderLeavesTheDatabaseClosedWithAClearError) {
   TempDir dir;
   std::ofstream(dir.path() / "plain-file") << "x";
