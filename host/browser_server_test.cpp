@@ -23,8 +23,8 @@ constexpr const char* kEcho = R"({"method":"test.echo","params":{"n":1}})";
 class BrowserServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    api_.add("test.echo", [](const Json& params) { return params; });
-    api_.add("test.wait", [this](const Json&) {
+    api_.add("test.echo", Access::none(), [](const Args& a) { return a.all(); });
+    api_.add("test.wait", Access::none(), [this](const Args&) {
       std::unique_lock lock(mutex_);
       ++waiting_;
       changed_.notify_all();

@@ -9,9 +9,9 @@ namespace {
 
 TEST(Rpc, AnswersTheApiReplyAsJsonText) {
   Api api;
-  api.add("test.echo", [](const Json& params) { return params; });
-  api.add("test.fail", [](const Json&) -> Json { throw Error("Stock is too low"); });
-  api.add("test.bytes", [](const Json&) -> Json { return std::string("caf\xe9"); });
+  api.add("test.echo", Access::none(), [](const Args& a) { return a.all(); });
+  api.add("test.fail", Access::none(), [](const Args&) -> Json { throw Error("Stock is too low"); });
+  api.add("test.bytes", Access::none(), [](const Args&) -> Json { return std::string("caf\xe9"); });
 
   EXPECT_EQ(Json::parse(answerRpc(api, R"({"method":"test.echo","params":{"n":3}})")),
             (Json{{"result", {{"n", 3}}}}));

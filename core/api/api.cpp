@@ -16,8 +16,25 @@ Json errorReply(const std::string& message, int status = 0) {
 
 }  // namespace
 
-void Api::add(const std::string& method, Handler handler) {
-  if (!handlers_.emplace(method, std::move(handler)).second) {
+std::optional<std::string> Access::refusal(const AuthStore* session) const {
+  switch (level_) {
+    case Level::None:
+      return std::nullopt;
+    case Level::SignedIn:
+      if (session && session->isSignedIn()) return std::nullopt;
+      return kSignInFirstMessage;
+    case Level::Admin:
+      if (session && session->isAdmin()) return std::nullopt;
+      return session && session->isSignedIn() ? kAdminOnlyMessage : kSignInFirstMessage;
+    case Level::Named:
+      if (session && session->can(permission_)) return std::nullopt;
+      return session && session->isSignedIn() ? kNoPermissionMessage : kSignInFirstMessage;
+  }
+  return kNoPermissionMessage;
+}
+
+void Api::add(const std::string& method, Access access, Handler handler) {
+  if (!handlers_.emplace(method, Entry{access, std::move(handler)}).second) {
     throw Error("Api method registered twice: " + method);
   }
 }
@@ -26,8 +43,9 @@ Json Api::call(const std::string& method, const Json& params) const {
   auto found = handlers_.find(method);
   if (found == handlers_.end()) return errorReply("Unknown method: " + method);
   try {
+    if (auto refused = found->second.access.refusal(session_)) return errorReply(*refused);
     const Json& args = params.is_null() ? Json::object() : params;
-    return {{"result", found->second(args)}};
+    return {{"result", found->second.handler(Args(args))}};
   } catch (const Error& e) {
     return errorReply(e.what(), e.status());
   } catch (const std::exception& e) {
@@ -48,12 +66,10 @@ Json Api::callRequest(const std::string& body) const {
   return call(request["method"].get<std::string>(), params);
 }
 
-std::string requireString(const Json& params, const char* name) {
-  auto found = params.find(name);
-  if (found == params.end() || !found->is_string()) {
-    throw Error(std::string("Missing text parameter: ") + name);
-  }
-  return found->get<std::string>();
+std::vector<std::pair<std::string, Access>> Api::methods() const {
+  std::vector<std::pair<std::string, Access>> list;
+  for (const auto& [name, entry] : handlers_) list.emplace_back(name, entry.access);
+  return list;
 }
 
 }  // namespace marovi

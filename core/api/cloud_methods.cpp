@@ -1,20 +1,19 @@
-#include "core/api/cloud_methods.h"
-
-#include "core/api/core.h"
+#include "core/api/methods.h"
 
 namespace marovi {
 
-void registerCloudMethods(Api& api, Core& core) {
-  api.add("cloud.status", [&core](const Json&) -> Json {
-    return {{"configured", core.cloud().configured()}, {"linked", core.cloud().linked()}};
+void registerCloudMethods(Api& api, CloudSession& cloud) {
+  api.add("cloud.status", Access::none(), [&cloud](const Args&) -> Json {
+    return {{"configured", cloud.configured()}, {"linked", cloud.linked()}};
   });
-  api.add("cloud.check", [&core](const Json&) -> Json { return core.cloud().checkCloudLink(); });
-  api.add("cloud.signIn", [&core](const Json& p) -> Json {
-    core.cloud().signInToCloud(requireString(p, "email"), requireString(p, "password"));
+  api.add("cloud.check", Access::none(),
+          [&cloud](const Args&) -> Json { return cloud.checkCloudLink(); });
+  api.add("cloud.signIn", Access::none(), [&cloud](const Args& a) -> Json {
+    cloud.signInToCloud(a.text("email"), a.text("password"));
     return nullptr;
   });
-  api.add("cloud.signOut", [&core](const Json&) -> Json {
-    core.cloud().signOutOfCloud();
+  api.add("cloud.signOut", Access::signedIn(), [&cloud](const Args&) -> Json {
+    cloud.signOutOfCloud();
     return nullptr;
   });
 }

@@ -1,9 +1,6 @@
 #include "core/api/core.h"
 
-#include "core/api/cloud_methods.h"
-#include "core/api/data_methods.h"
-#include "core/api/sync_methods.h"
-#include "core/api/staff_methods.h"
+#include "core/api/methods.h"
 #include "core/base/data_dir.h"
 
 namespace marovi {
@@ -26,10 +23,16 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
       settings_(db_),
       cloud_(options.cloud.value_or(CloudConfig::fromBuildAndEnvironment()), http_, clock_, kv_,
              settings_) {
-  registerDataMethods(api_, *this);
-  registerCloudMethods(api_, *this);
-  registerSyncMethods(api_, *this);
-  registerStaffMethods(api_, *this);
+  registerAppMethods(api_, db_, settings_, signals_);
+  registerEventsMethods(api_, events_);
+  registerSettingsMethods(api_, settings_);
+  registerLocaleMethods(api_, kv_, events_);
+  registerDataMethods(api_, db_, kv_, cloud_, auth_, events_);
+  registerCloudMethods(api_, cloud_);
+  registerSyncMethods(api_, sync_);
+  registerOnboardingMethods(api_, sync_.linking(), events_);
+  registerOperatorsMethods(api_, db_, clock_, settings_, auth_);
+  registerSessionMethods(api_, db_, auth_, cloud_);
 }
 
 Core::~Core() { shutdown(); }

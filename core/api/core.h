@@ -64,7 +64,7 @@ class Core {
   PageSignals signals_;
   AuthStore auth_{kv_, [this](const std::string& id) { return fetchOperator(db_, id); },
                   [this](const Json& state) { events_.publish("session", state); }};
-  Api api_;
+  Api api_{&auth_};
   SyncEngine sync_{db_, settings_, cloud_, signals_, events_, clock_};
   bool shutDown_ = false;
 };

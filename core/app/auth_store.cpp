@@ -8,24 +8,11 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kAdminPermissions[] = {"canEditInventory", "canViewReports",
-                                             "canViewTelemetry", "canViewManage",
-                                             "canViewReceipts",  "canEditSettings"};
-constexpr const char* kStaffPermissions[] = {"canViewMarket", "canViewAlerts",
-                                             "canViewInventoryDetail"};
-
 bool isAdminRole(const std::optional<json>& record) {
   return record && record->value("role", json()).is_string() && (*record)["role"] == "admin";
 }
 
 }  // namespace
-
-json permissionsFor(const std::optional<std::string>& role) {
-  json permissions = json::object();
-  for (const char* name : kAdminPermissions) permissions[name] = role == "admin";
-  for (const char* name : kStaffPermissions) permissions[name] = role.has_value();
-  return permissions;
-}
 
 AuthStore::AuthStore(KvStore& kv, OperatorReader readOperator, Listener onChange)
     : kv_(kv), readOperator_(std::move(readOperator)), onChange_(std::move(onChange)) {
@@ -43,10 +30,37 @@ void AuthStore::load() {
   if (op.is_object()) state_.currentOperator = publicOperator(op);
 }
 
+std::optional<std::string> AuthStore::checkedRoleLocked() const {
+  const auto& op = state_.currentOperator;
+  if (!op || !state_.permissionsKnown) return std::nullopt;
+  return isAdminRole(op) ? "admin" : "operator";
+}
+
+bool AuthStore::isSignedIn() const {
+  std::lock_guard lock(mutex_);
+  return checkedRoleLocked().has_value();
+}
+
+bool AuthStore::isAdmin() const {
+  std::lock_guard lock(mutex_);
+  return checkedRoleLocked() == "admin";
+}
+
+bool AuthStore::can(Permission permission) const {
+  std::lock_guard lock(mutex_);
+  return roleHas(checkedRoleLocked(), permission);
+}
+
+std::optional<std::string> AuthStore::operatorId() const {
+  std::lock_guard lock(mutex_);
+  if (!checkedRoleLocked()) return std::nullopt;
+  const json id = state_.currentOperator->value("id", json());
+  return id.is_string() ? std::optional<std::string>(id.get<std::string>()) : std::nullopt;
+}
+
 json AuthStore::stateLocked() const {
   const auto& op = state_.currentOperator;
-  std::optional<std::string> role;
-  if (op && state_.permissionsKnown) role = isAdminRole(op) ? "admin" : "operator";
+  std::optional<std::string> role = checkedRoleLocked();
   return {{"currentOperator", op ? *op : json()},
           {"isAuthenticated", op.has_value()},
           {"isLoading", state_.isLoading},

@@ -18,14 +18,12 @@
 #include <optional>
 #include <string>
 
+#include "core/app/permissions.h"
 #include "core/data/kv_store.h"
 
 namespace marovi {
 
 inline constexpr const char* kAuthStorageKey = "marovi-pharmacy-storage";
-
-// The nine permissions of a role; a role other than "admin" counts as "operator".
-nlohmann::json permissionsFor(const std::optional<std::string>& role);
 
 class AuthStore {
  public:
@@ -40,6 +38,15 @@ class AuthStore {
 
   // {currentOperator (record or null), isAuthenticated, isLoading, isAdmin, permissions}.
   nlohmann::json state() const;
+
+  // What the core's own checks rely on. Each is false until the operator held has been checked
+  // against the table since start-up, so a removed or demoted operator's stored record grants
+  // nothing.
+  bool isSignedIn() const;
+  bool isAdmin() const;
+  bool can(Permission permission) const;
+  // The checked operator's id, none when nobody is signed in.
+  std::optional<std::string> operatorId() const;
 
   // Signs the operator in (its PIN hash is dropped), or nobody with none; loading ends.
   void setOperator(const std::optional<nlohmann::json>& record);
@@ -61,6 +68,8 @@ class AuthStore {
   void load();
   void change(const std::function<void(State&)>& edit);
   nlohmann::json stateLocked() const;
+  // The signed-in operator's role once checked ("admin" or "operator"), else none.
+  std::optional<std::string> checkedRoleLocked() const;
 
   KvStore& kv_;
   OperatorReader readOperator_;

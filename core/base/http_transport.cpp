@@ -44,7 +44,7 @@ CurlTransport::CurlTransport(CurlTimeouts timeouts) : timeouts_(timeouts) {
 
 HttpResponse CurlTransport::send(const HttpRequest& request) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) throw Error("Network error: cannot start an HTTP request");
+  if (!curl) throw Error("Network error: cannot start an HTTP request", ErrorKind::NoNetwork);
   HttpResponse response;
   struct curl_slist* headerList = nullptr;
   for (const auto& [name, value] : request.headers) {
@@ -73,7 +73,9 @@ HttpResponse CurlTransport::send(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, collectHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
   CURLcode rc = curl_easy_perform(h);
-  if (rc != CURLE_OK) throw Error(std::string("Network error: ") + curl_easy_strerror(rc));
+  if (rc != CURLE_OK) {
+    throw Error(std::string("Network error: ") + curl_easy_strerror(rc), ErrorKind::NoNetwork);
+  }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   response.status = static_cast<int>(status);

@@ -440,6 +440,7 @@ TEST_F(SyncIntegration, UnlinkingWithoutANetworkForgetsTheLinkAndSignsOut) {
   std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
   device.sync();
   cloud().stopServer();
+  device.core->auth().setOperator(Json{{"id", "o1"}, {"name", "Owner"}, {"role", "admin"}});
   EXPECT_EQ(device.call("onboarding.unlink"), Json({{"error", nullptr}}));
   cloud().startServer();
   EXPECT_EQ(device.setting("branch_id"), "");

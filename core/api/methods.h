@@ -1,0 +1,77 @@
+// The Api methods of each area, one register function per `area.` prefix, each in
+// core/api/<area>_methods.cpp and given only the services it uses. Operator records leave the
+// core without their PIN hash: {id, branch_id, name, role, created_at}. Access in brackets.
+#pragma once
+
+#include "core/api/api.h"
+#include "core/api/events.h"
+#include "core/app/auth_store.h"
+#include "core/app/page_signals.h"
+#include "core/base/clock.h"
+#include "core/data/kv_store.h"
+#include "core/data/local_db.h"
+#include "core/data/settings_store.h"
+#include "core/sync/branch_linking.h"
+#include "core/sync/cloud_session.h"
+#include "core/sync/sync_engine.h"
+
+namespace marovi {
+
+//   app.init {}                     -> null; opens the local database (failures are logged)
+//   app.readiness {}                -> {ready, branchId, hasOperators}; ready: store name, linked
+//                                      branch and an operator of it, else onboarding is due
+//   app.visibility {visible}, app.focus {}, app.network {online} -> null   [none]
+void registerAppMethods(Api& api, LocalDb& db, SettingsStore& settings, PageSignals& signals);
+
+//   events.next {after, timeoutMs}  -> {events, last, missed}; long poll of at most 30 s  [none]
+void registerEventsMethods(Api& api, EventBus& events);
+
+//   settings.get {key}              -> the decoded value, or null                       [none]
+//   settings.getMany {keys: [..]}   -> {key: value} for the keys that are set           [none]
+//   settings.set {key, value}       -> null                                  [canEditSettings]
+void registerSettingsMethods(Api& api, SettingsStore& settings);
+
+//   locale.get {} -> "en" | "sw";  locale.set {locale} -> null and a "locale" event    [none]
+void registerLocaleMethods(Api& api, KvStore& kv, EventBus& events);
+
+//   data.clearAll {}                -> null and a "dataCleared" event; the device forgets its
+//                                      cloud session and nobody stays signed in [canEditSettings]
+void registerDataMethods(Api& api, LocalDb& db, KvStore& kv, CloudSession& cloud,
+                         AuthStore& session, EventBus& events);
+
+//   cloud.status {}                 -> {configured, linked}                             [none]
+//   cloud.check {}                  -> true when linked (runs the link check)           [none]
+//   cloud.signIn {email, password}  -> null, or the cloud's message as the error        [none]
+//   cloud.signOut {}                -> null                                        [signed in]
+void registerCloudMethods(Api& api, CloudSession& cloud);
+
+//   sync.run {} -> cycle result; sync.status {} -> snapshot; sync.current {} -> live status;
+//   sync.startScheduler {}, sync.stopScheduler {} -> null                               [none]
+void registerSyncMethods(Api& api, SyncEngine& sync);
+
+//   onboarding.register {pharmacyName, fullName?, email, password, phone?, pin} -> sign-up
+//     result; progress as "onboardingStage" {stage} events                               [none]
+//   onboarding.listBranches {}, onboarding.claimBranch {branchId},
+//   onboarding.forceClaimBranch {branchId}, onboarding.createBranch {name, pin, managerName?}
+//                                                                                        [none]
+//   onboarding.unlink {}            -> {error: null}                         [canEditSettings]
+void registerOnboardingMethods(Api& api, BranchLinking& linking, EventBus& events);
+
+//   operators.list {branchId}       -> the branch's operators, by name in byte order    [none]
+//   operators.create {branchId, name, pin, role?} -> the new operator ("operator" by default);
+//     an administrator, or nobody for the first operator of the device's own linked branch
+//   operators.update {id, name?, pin?, role?} -> null; an administrator, or the signed-in
+//     operator changing their own name or PIN                                      [signed in]
+//   operators.delete {id}           -> null                                   [administrator]
+void registerOperatorsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings,
+                              AuthStore& session);
+
+// A session state is {currentOperator, isAuthenticated, isLoading, isAdmin, permissions}; every
+// change of it is also published as the event "session".
+//   session.get {}, session.check {} (re-reads the stored operator)                      [none]
+//   session.signIn {operatorId, pin} -> the state when the PIN matches, null otherwise  [none]
+//   session.lock {}                 -> the state; nobody signed in, cloud link kept      [none]
+//   session.signOut {}              -> the state; signs out of the cloud, then locks     [none]
+void registerSessionMethods(Api& api, LocalDb& db, AuthStore& session, CloudSession& cloud);
+
+}  // namespace marovi
