@@ -13,6 +13,7 @@ namespace {
 using testing::HttpAnswer;
 using testing::LocalCloud;
 using testing::LocalCloudOptions;
+using testing::SupplierLogin;
 
 constexpr const char* kRepresentation = "return=representation";
 
@@ -156,6 +157,144 @@ TEST_F(RestTest, CatalogueOffersEmbedTheirProductAndSupplier) {
   EXPECT_EQ(rows[0]["accounts"]["name"], "Medisupply");
   EXPECT_EQ(rows[0]["accounts"]["verified"], true);
   EXPECT_EQ(get("/rest/v1/products?select=generic_name", a.token).json().size(), 1u);
+}
+
+// A write that must leave the stored rows as they were: refused, or finding no row it may change.
+struct RefusedWrite {
+  std::string what;
+  std::string token;
+  std::string method;
+  std::string path;
+  nlohmann::json body;
+  int status;
+  std::string prefer = kRepresentation;
+};
+
+TEST_F(RestTest, ASignedInUserNeverMakesItselfASupplier) {
+  Pharmacy a = pharmacy("alpha");
+  auto fresh = cloud().signUp("fresh@example.com", "secret1");
+  std::string freshToken = fresh["access_token"];
+  std::string freshUser = fresh["user"]["id"];
+  const std::string accountsState =
+      "SELECT coalesce(string_agg(id || ':' || type || ':' || name, ',' ORDER BY id), '') "
+      "FROM accounts";
+  const std::vector<RefusedWrite> cases = {
+      {"a new user's supplier account",
+       freshToken,
+       "POST",
+       "/rest/v1/accounts",
+       {{"auth_user_id", freshUser}, {"name", "Fresh"}, {"type", "supplier"}},
+       403},
+      {"a pharmacy's turn to supplier",
+       a.token,
+       "PATCH",
+       "/rest/v1/accounts?id=eq." + a.accountId,
+       {{"type", "supplier"}},
+       403},
+      {"a pharmacy's upsert to supplier",
+       a.token,
+       "POST",
+       "/rest/v1/accounts?on_conflict=id",
+       {{"id", a.accountId}, {"auth_user_id", a.userId}, {"name", "alpha"}, {"type", "supplier"}},
+       403,
+       "return=representation,resolution=merge-duplicates"},
+  };
+  const std::string before = seed(accountsState);
+  for (const auto& c : cases) {
+    auto answer = cloud().request(c.method, c.path, c.body.dump(), c.token, {{"Prefer", c.prefer}});
+    EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
+    EXPECT_EQ(seed(accountsState), before) << c.what;
+  }
+
+  // The same user may still create its pharmacy account, as a device does at sign-up.
+  auto own =
+      post("/rest/v1/accounts?select=id,type",
+           {{"auth_user_id", freshUser}, {"name", "Fresh"}, {"type", "pharmacy"}}, freshToken);
+  ASSERT_EQ(own.status, 201) << own.body;
+  EXPECT_EQ(own.json()[0]["type"], "pharmacy");
+}
+
+TEST_F(RestTest, OnlySuppliersWriteOffersAndOnlyTheirOwn) {
+  Pharmacy a = pharmacy("alpha");
+  Pharmacy b = pharmacy("beta");
+  auto first = cloud().signUpSupplier("first@example.com", "secret1", "First Supply");
+  auto second = cloud().signUpSupplier("second@example.com", "secret1", "Second Supply");
+  std::string product =
+      seed("INSERT INTO products (generic_name) VALUES ('Paracetamol') RETURNING id");
+  auto offer = [&](const SupplierLogin& supplier, const std::string& status) {
+    auto answer = post("/rest/v1/supplier_catalog?select=id",
+                       {{"supplier_id", supplier.accountId},
+                        {"product_id", product},
+                        {"price", 1500},
+                        {"status", status}},
+                       supplier.token);
+    EXPECT_EQ(answer.status, 201) << answer.body;
+    return answer.json()[0]["id"].get<std::string>();
+  };
+  std::string firstOffer = offer(first, "active");
+  std::string secondOffer = offer(second, "active");
+  offer(second, "inactive");
+
+  auto offerOf = [&](const std::string& supplierId) {
+    return nlohmann::json{{"supplier_id", supplierId}, {"product_id", product}, {"price", 10}};
+  };
+  const std::string secondsOffer = "/rest/v1/supplier_catalog?id=eq." + secondOffer;
+  const std::vector<RefusedWrite> cases = {
+      {"a pharmacy's offer as itself", a.token, "POST", "/rest/v1/supplier_catalog",
+       offerOf(a.accountId), 403},
+      {"a pharmacy's offer as a supplier", a.token, "POST", "/rest/v1/supplier_catalog",
+       offerOf(second.accountId), 403},
+      {"a pharmacy's price change", a.token, "PATCH", secondsOffer, {{"price", 1}}, 200},
+      {"a pharmacy's delete", a.token, "DELETE", secondsOffer, nullptr, 200},
+      {"an offer in another supplier's name", first.token, "POST", "/rest/v1/supplier_catalog",
+       offerOf(second.accountId), 403},
+      {"another supplier's price change", first.token, "PATCH", secondsOffer, {{"price", 1}}, 200},
+      {"another supplier's delete", first.token, "DELETE", secondsOffer, nullptr, 200},
+      {"an upsert onto another supplier's offer",
+       first.token,
+       "POST",
+       "/rest/v1/supplier_catalog?on_conflict=id",
+       {{"id", secondOffer},
+        {"supplier_id", first.accountId},
+        {"product_id", product},
+        {"price", 1}},
+       403,
+       "return=representation,resolution=merge-duplicates"},
+      {"an own offer handed to another supplier",
+       first.token,
+       "PATCH",
+       "/rest/v1/supplier_catalog?id=eq." + firstOffer,
+       {{"supplier_id", second.accountId}},
+       403},
+  };
+  const std::string offersState =
+      "SELECT string_agg(id || ':' || supplier_id || ':' || price || ':' || status, ',' "
+      "ORDER BY id) FROM supplier_catalog";
+  const std::string before = seed(offersState);
+  for (const auto& c : cases) {
+    std::string body = c.body.is_null() ? "" : c.body.dump();
+    auto answer = cloud().request(c.method, c.path, body, c.token, {{"Prefer", c.prefer}});
+    EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
+    if (c.status == 200) EXPECT_EQ(answer.json().size(), 0u) << c.what;
+    EXPECT_EQ(seed(offersState), before) << c.what;
+  }
+
+  auto changed =
+      patch("/rest/v1/supplier_catalog?id=eq." + firstOffer, {{"price", 1200}}, first.token);
+  ASSERT_EQ(changed.status, 200) << changed.body;
+  EXPECT_EQ(changed.json()[0]["price"], 1200);
+
+  // Every pharmacy reads every supplier's active offers.
+  for (const Pharmacy* buyer : {&a, &b}) {
+    auto offers =
+        get("/rest/v1/supplier_catalog?select=id,accounts!supplier_id(name)"
+            "&status=eq.active&order=updated_at.desc",
+            buyer->token);
+    ASSERT_EQ(offers.status, 200) << offers.body;
+    ASSERT_EQ(offers.json().size(), 2u);
+    EXPECT_EQ(offers.json()[0]["accounts"]["name"], "First Supply");
+    EXPECT_EQ(offers.json()[1]["accounts"]["name"], "Second Supply");
+  }
 }
 
 TEST_F(RestTest, OrdersSelectWithSellerNameFiltersAndOrder) {

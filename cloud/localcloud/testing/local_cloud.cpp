@@ -84,6 +84,24 @@ nlohmann::json LocalCloud::signUp(const std::string& email, const std::string& p
   return answer.json();
 }
 
+SupplierLogin LocalCloud::signUpSupplier(const std::string& email, const std::string& password,
+                                         const std::string& name) {
+  auto session = signUp(email, password, {{"entity_name", name}});
+  if (!session.contains("access_token")) {
+    throw marovi::Error("supplier sign-up answered no session: " + session.dump());
+  }
+  SupplierLogin login{session["access_token"], session["user"]["id"], ""};
+  nlohmann::json account = {
+      {"auth_user_id", login.userId}, {"name", name}, {"type", "supplier"}, {"email", email}};
+  auto answer = request("POST", "/rest/v1/accounts?select=id", account.dump(), serviceKey(),
+                        {{"Prefer", "return=representation"}});
+  if (answer.status != 201) {
+    throw marovi::Error("supplier account refused: " + answer.body, answer.status);
+  }
+  login.accountId = answer.json()[0]["id"];
+  return login;
+}
+
 std::string HttpAnswer::header(const std::string& name) const {
   auto found = headers.find(name);
   return found == headers.end() ? "" : found->second;

@@ -40,6 +40,13 @@ struct HttpAnswer {
   std::string header(const std::string& name) const;
 };
 
+// A signed-in user whose account is of type "supplier".
+struct SupplierLogin {
+  std::string token;  // the user's access token
+  std::string userId;
+  std::string accountId;
+};
+
 class LocalCloud {
  public:
   // Starts a cluster and the server; throws marovi::Error when either fails to start.
@@ -69,6 +76,11 @@ class LocalCloud {
   // confirmation is required). Throws marovi::Error with the server's answer when refused.
   nlohmann::json signUp(const std::string& email, const std::string& password,
                         const nlohmann::json& metadata = nlohmann::json::object());
+  // Signs up a user and creates its supplier account with the service key, as the vendor's
+  // portal does: a signed-in user may create only a pharmacy account. Throws marovi::Error with
+  // the server's answer when refused.
+  SupplierLogin signUpSupplier(const std::string& email, const std::string& password,
+                               const std::string& name);
   // Sends one request to the server. The anon key goes in `apikey` unless `headers` has one;
   // `bearer`, when given, becomes the Authorization header.
   HttpAnswer request(const std::string& method, const std::string& path,
