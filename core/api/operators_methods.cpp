@@ -41,17 +41,18 @@ void registerOperatorsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore
                                                  a.text("pin"),
                                                  a.optionalText("role").value_or("operator")));
           });
-  api.add("operators.update", Access::signedIn(), [&db, &session](const Args& a) -> Json {
+  api.add("operators.update", Access::signedIn(),
+          [&db, &clock, &session](const Args& a) -> Json {
     std::string id = a.text("id");
     OperatorChanges changes{a.optionalText("name"), a.optionalText("pin"), a.optionalText("role")};
     // Operators may change their own name and PIN; everything else is the administrator's.
     bool ownDetails = session.operatorId() == id && !changes.role;
     if (!ownDetails) requireAdministrator(session);
-    updateOperator(db, id, changes);
+    updateOperator(db, clock, id, changes);
     return nullptr;
   });
-  api.add("operators.delete", Access::admin(), [&db](const Args& a) -> Json {
-    deleteOperator(db, a.text("id"));
+  api.add("operators.delete", Access::admin(), [&db, &clock](const Args& a) -> Json {
+    deleteOperator(db, clock, a.text("id"));
     return nullptr;
   });
 }

@@ -2,7 +2,7 @@
 
 #include "core/app/pin_hash.h"
 #include "core/base/ids.h"
-#include "core/sync/sync_queue.h"
+#include "core/data/sync_queue.h"
 
 namespace marovi {
 namespace {
@@ -42,26 +42,32 @@ Row createOperator(LocalDb& db, Clock& clock, const std::string& branchId, const
   Row record = {{"id", newId()}, {"branch_id", branchId},
                 {"name", name},  {"pin_hash", hashPin(pin)},
                 {"role", role},  {"created_at", isoFromEpochMs(clock.nowMs())}};
-  db.writeDb(std::string("INSERT INTO operators (") + kColumns + ") VALUES (?,?,?,?,?,?)",
-             {record["id"], record["branch_id"], record["name"], record["pin_hash"], record["role"],
-              record["created_at"]});
-  enqueue(db, kTable, record["id"], "insert", record);
+  db.runUnit([&] {
+    db.writeDb(std::string("INSERT INTO operators (") + kColumns + ") VALUES (?,?,?,?,?,?)",
+               {record["id"], record["branch_id"], record["name"], record["pin_hash"],
+                record["role"], record["created_at"]});
+    enqueue(db, clock, kTable, record["id"], "insert", record);
+  });
   return record;
 }
 
-void updateOperator(LocalDb& db, const std::string& id, const OperatorChanges& changes) {
-  if (changes.name) db.writeDb("UPDATE operators SET name = ? WHERE id = ?", {*changes.name, id});
-  if (changes.pin) {
-    db.writeDb("UPDATE operators SET pin_hash = ? WHERE id = ?", {hashPin(*changes.pin), id});
-  }
-  if (changes.role) db.writeDb("UPDATE operators SET role = ? WHERE id = ?", {*changes.role, id});
-  // The payload is the row as stored now, which may include a pull's changes made meanwhile.
-  if (auto stored = fetchOperator(db, id)) enqueue(db, kTable, id, "update", *stored);
+void updateOperator(LocalDb& db, Clock& clock, const std::string& id,
+                    const OperatorChanges& changes) {
+  db.runUnit([&] {
+    if (changes.name) db.writeDb("UPDATE operators SET name = ? WHERE id = ?", {*changes.name, id});
+    if (changes.pin) {
+      db.writeDb("UPDATE operators SET pin_hash = ? WHERE id = ?", {hashPin(*changes.pin), id});
+    }
+    if (changes.role) db.writeDb("UPDATE operators SET role = ? WHERE id = ?", {*changes.role, id});
+    if (auto stored = fetchOperator(db, id)) enqueue(db, clock, kTable, id, "update", *stored);
+  });
 }
 
-void deleteOperator(LocalDb& db, const std::string& id) {
-  db.writeDb("DELETE FROM operators WHERE id = ?", {id});
-  enqueue(db, kTable, id, "delete", {{"id", id}});
+void deleteOperator(LocalDb& db, Clock& clock, const std::string& id) {
+  db.runUnit([&] {
+    db.writeDb("DELETE FROM operators WHERE id = ?", {id});
+    enqueue(db, clock, kTable, id, "delete", {{"id", id}});
+  });
 }
 
 Row publicOperator(const Row& record) {

@@ -4,11 +4,10 @@
 // that leaves the core.
 //
 // Reads never fail: a failed read gives no rows (they throw only the database's "initDb timeout").
-// Every write is one statement that is durable when it returns, and each operation that changes a
-// row queues its change for the cloud ("operators", id, "insert"/"update"/"delete"). A failed
-// write throws the database's message: statements before it stay applied and nothing is queued.
-// Thread-safe, as LocalDb is; an operation takes no lock of its own, so a pull may run between two
-// of its statements.
+// Each operation that changes a row writes it and queues its change for the cloud ("operators",
+// id, "insert"/"update"/"delete") as one unit of the local database: a failed write throws the
+// database's message and leaves nothing of the operation behind.
+// Thread-safe, as LocalDb is.
 #pragma once
 
 #include <optional>
@@ -41,12 +40,13 @@ std::optional<Row> validateOperatorPin(LocalDb& db, const std::string& id, const
 Row createOperator(LocalDb& db, Clock& clock, const std::string& branchId, const std::string& name,
                    const std::string& pin, const std::string& role);
 
-// Writes each given field as its own statement (name, PIN, role), then queues an "update" with the
-// row as now stored; a row that no longer exists queues nothing.
-void updateOperator(LocalDb& db, const std::string& id, const OperatorChanges& changes);
+// Writes the given fields (name, PIN, role), then queues an "update" with the row as now stored;
+// a row that no longer exists queues nothing.
+void updateOperator(LocalDb& db, Clock& clock, const std::string& id,
+                    const OperatorChanges& changes);
 
 // Deletes the row and queues a "delete" whose payload is the id alone.
-void deleteOperator(LocalDb& db, const std::string& id);
+void deleteOperator(LocalDb& db, Clock& clock, const std::string& id);
 
 // The record without its PIN hash.
 Row publicOperator(const Row& record);

@@ -74,13 +74,13 @@ TEST_F(OperatorsTest, PinMatchesOnlyExactlyAsTyped) {
 
 TEST_F(OperatorsTest, UpdateWritesOnlyGivenFieldsAndQueuesTheStoredRow) {
   Row op = createOperator(db_, clock_, "b1", "Amina", "1234", "admin");
-  updateOperator(db_, op["id"], {.role = "operator"});
+  updateOperator(db_, clock_, op["id"], {.role = "operator"});
   Row stored = *fetchOperator(db_, op["id"]);
   EXPECT_EQ(stored["name"], "Amina");
   EXPECT_EQ(stored["pin_hash"], hashPin("1234"));
   EXPECT_EQ(stored["role"], "operator");
 
-  updateOperator(db_, op["id"], {.name = "Amina K", .pin = "9999"});
+  updateOperator(db_, clock_, op["id"], {.name = "Amina K", .pin = "9999"});
   stored = *fetchOperator(db_, op["id"]);
   EXPECT_EQ(stored["name"], "Amina K");
   EXPECT_EQ(stored["pin_hash"], hashPin("9999"));
@@ -91,13 +91,13 @@ TEST_F(OperatorsTest, UpdateWritesOnlyGivenFieldsAndQueuesTheStoredRow) {
   EXPECT_EQ(payload(entries[1])["pin_hash"], hashPin("1234"));  // unchanged hash still carried
   EXPECT_EQ(payload(entries[2]), stored);
 
-  updateOperator(db_, "missing", {.name = "Ghost"});
+  updateOperator(db_, clock_, "missing", {.name = "Ghost"});
   EXPECT_EQ(queue().size(), 3u);  // nothing to queue for a row that does not exist
 }
 
 TEST_F(OperatorsTest, DeleteRemovesTheRowAndQueuesTheIdAlone) {
   Row op = createOperator(db_, clock_, "b1", "Amina", "1234", "admin");
-  deleteOperator(db_, op["id"]);
+  deleteOperator(db_, clock_, op["id"]);
   EXPECT_EQ(fetchOperator(db_, op["id"]), std::nullopt);
   auto entries = queue();
   ASSERT_EQ(entries.size(), 2u);
@@ -105,14 +105,14 @@ TEST_F(OperatorsTest, DeleteRemovesTheRowAndQueuesTheIdAlone) {
   EXPECT_EQ(payload(entries[1]), json({{"id", op["id"]}}));
 }
 
-TEST_F(OperatorsTest, FailedWriteThrowsAndQueuesNothing) {
+TEST_F(OperatorsTest, FailedWriteLeavesNothingOfTheChange) {
   Row op = createOperator(db_, clock_, "b1", "Amina", "1234", "admin");
   db_.writeDb(
       "CREATE TRIGGER no_roles BEFORE UPDATE OF role ON operators BEGIN "
       "SELECT RAISE(ABORT, 'roles are frozen'); END");
-  EXPECT_THROW(updateOperator(db_, op["id"], {.name = "Amina K", .role = "operator"}),
+  EXPECT_THROW(updateOperator(db_, clock_, op["id"], {.name = "Amina K", .role = "operator"}),
                std::exception);
-  EXPECT_EQ((*fetchOperator(db_, op["id"]))["name"], "Amina K");  // earlier statement stays
+  EXPECT_EQ((*fetchOperator(db_, op["id"]))["name"], "Amina");  // the name went back too
   EXPECT_EQ(queue().size(), 1u);
 }
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "core/base/error.h"
-#include "core/sync/sync_queue.h"
+#include "core/data/sync_queue.h"
 #include "core/testing/fake_device_test.h"
 #include "core/testing/fake_http.h"
 #include "core/testing/temp_dir.h"
@@ -125,7 +125,7 @@ TEST_F(PullTest, OperatorsTheCloudNoLongerListsGoUnlessAChangeIsQueued) {
   db_.writeDb(
       "INSERT INTO operators (id, branch_id, name) VALUES ('gone', 'br', 'Old'), "
       "('offline', 'br', 'New'), ('elsewhere', 'other', 'Other')");
-  enqueue(db_, "operators", "offline", "insert", {{"id", "offline"}});
+  enqueue(db_, clock_, "operators", "offline", "insert", {{"id", "offline"}});
   reconcileOperators(db_, "br", {{{"id", "o1"}, {"branch_id", "br"}, {"name", "Asha"}}});
   std::set<std::string> ids;
   for (const auto& row : db_.queryDb("SELECT id FROM operators")) ids.insert(row["id"]);
@@ -139,8 +139,8 @@ TEST_F(PullTest, OperatorsTheCloudNoLongerListsGoUnlessAChangeIsQueued) {
 TEST_F(PullTest, OperatorsWithAQueuedChangeAreNotOverwrittenByTheCloudsCopy) {
   db_.writeDb("INSERT INTO operators (id, branch_id, name, pin_hash) VALUES ('o1', 'br', 'Asha', "
               "'new-pin')");
-  enqueue(db_, "operators", "o1", "update", {{"id", "o1"}, {"pin_hash", "new-pin"}});
-  enqueue(db_, "operators", "o2", "delete", {{"id", "o2"}});  // deleted here, still in the cloud
+  enqueue(db_, clock_, "operators", "o1", "update", {{"id", "o1"}, {"pin_hash", "new-pin"}});
+  enqueue(db_, clock_, "operators", "o2", "delete", {{"id", "o2"}});  // deleted here, still in the cloud
   reconcileOperators(db_, "br",
                      {{{"id", "o1"}, {"branch_id", "br"}, {"name", "Asha"}, {"pin_hash", "old"}},
                       {{"id", "o2"}, {"branch_id", "br"}, {"name", "Juma"}, {"pin_hash", "x"}}});

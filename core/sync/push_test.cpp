@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "core/sync/sync_queue.h"
+#include "core/data/sync_queue.h"
 #include "core/testing/fake_device_test.h"
 #include "core/testing/fake_http.h"
 #include "core/testing/temp_dir.h"
@@ -72,7 +72,7 @@ class PushTest : public testing::FakeDeviceTest {
       for (int i = 0; i < count; ++i) {
         Json payload = columns;
         payload["id"] = "b" + std::to_string(i);
-        enqueue(db_, "batches", payload["id"], "upsert", payload);
+        enqueue(db_, clock_, "batches", payload["id"], "upsert", payload);
       }
     });
   }
@@ -84,7 +84,7 @@ class PushTest : public testing::FakeDeviceTest {
 
 TEST_F(PushTest, NotLinkedSendsAndWritesNothing) {
   cloud_.markUnlinked();
-  enqueue(db_, "sales", "s1", "insert", {{"id", "s1"}});
+  enqueue(db_, clock_, "sales", "s1", "insert", {{"id", "s1"}});
   db_.writeDb(
       "INSERT INTO sync_queue (id, table_name, row_id, operation, payload, created_at) "
       "VALUES ('bad', 'sales', 's2', 'insert', '{not json', '2025-01-01T00:00:00.000Z')");
@@ -98,11 +98,11 @@ TEST_F(PushTest, NotLinkedSendsAndWritesNothing) {
 
 TEST_F(PushTest, ASaleGoesAsBatchesThenLinesThenTheSaleAndIsMarkedSynced) {
   db_.writeDb("INSERT INTO sales (id, synced) VALUES ('s1', 0)");
-  enqueue(db_, "batches", "b1", "upsert", {{"id", "b1"}, {"quantity", 9}, {"sync_version", 2}});
-  enqueue(db_, "sale_items", "i1", "insert", {{"id", "i1"}, {"sale_id", "s1"}});
-  enqueue(db_, "batches", "b2", "upsert", {{"id", "b2"}, {"quantity", 4}, {"sync_version", 3}});
-  enqueue(db_, "sale_items", "i2", "insert", {{"id", "i2"}, {"sale_id", "s1"}});
-  enqueue(db_, "sales", "s1", "insert", {{"id", "s1"}, {"total", 10}});
+  enqueue(db_, clock_, "batches", "b1", "upsert", {{"id", "b1"}, {"quantity", 9}, {"sync_version", 2}});
+  enqueue(db_, clock_, "sale_items", "i1", "insert", {{"id", "i1"}, {"sale_id", "s1"}});
+  enqueue(db_, clock_, "batches", "b2", "upsert", {{"id", "b2"}, {"quantity", 4}, {"sync_version", 3}});
+  enqueue(db_, clock_, "sale_items", "i2", "insert", {{"id", "i2"}, {"sale_id", "s1"}});
+  enqueue(db_, clock_, "sales", "s1", "insert", {{"id", "s1"}, {"total", 10}});
 
   PushResult result = pusher_.pushQueue();
   EXPECT_EQ(result.uploaded, 5);
@@ -123,13 +123,13 @@ TEST_F(PushTest, ASaleGoesAsBatchesThenLinesThenTheSaleAndIsMarkedSynced) {
 
 TEST_F(PushTest, RowsWithSeveralEntriesSendOnlyTheirNewestColumnsOnce) {
   // Two updates of one batch in one group.
-  enqueue(db_, "batches", "b1", "update", {{"id", "b1"}, {"quantity", 5}});
-  enqueue(db_, "batches", "b1", "update", {{"id", "b1"}, {"quantity", 3}});
+  enqueue(db_, clock_, "batches", "b1", "update", {{"id", "b1"}, {"quantity", 5}});
+  enqueue(db_, clock_, "batches", "b1", "update", {{"id", "b1"}, {"quantity", 3}});
   // An insert, then (in another group, opened earlier by b0) a later upsert of one batch.
-  enqueue(db_, "batches", "b0", "upsert", {{"id", "b0"}, {"quantity", 1}});
-  enqueue(db_, "batches", "b2", "insert",
+  enqueue(db_, clock_, "batches", "b0", "upsert", {{"id", "b0"}, {"quantity", 1}});
+  enqueue(db_, clock_, "batches", "b2", "insert",
           {{"id", "b2"}, {"quantity", 10}, {"batch_number", "L1"}, {"sync_version", 1}});
-  enqueue(db_, "batches", "b2", "upsert", {{"id", "b2"}, {"quantity", 7}, {"sync_version", 2}});
+  enqueue(db_, clock_, "batches", "b2", "upsert", {{"id", "b2"}, {"quantity", 7}, {"sync_version", 2}});
 
   PushResult result = pusher_.pushQueue();
   EXPECT_EQ(result.uploaded, 3);
@@ -146,8 +146,8 @@ TEST_F(PushTest, RowsWithSeveralEntriesSendOnlyTheirNewestColumnsOnce) {
 
 TEST_F(PushTest, ARefusedEntryStaysAndGoesInALaterPush) {
   db_.writeDb("INSERT INTO sales (id, synced) VALUES ('s1', 0)");
-  enqueue(db_, "sale_items", "i1", "insert", {{"id", "i1"}, {"sale_id", "s1"}});
-  enqueue(db_, "sales", "s1", "insert", {{"id", "s1"}});
+  enqueue(db_, clock_, "sale_items", "i1", "insert", {{"id", "i1"}, {"sale_id", "s1"}});
+  enqueue(db_, clock_, "sales", "s1", "insert", {{"id", "s1"}});
   refused_ = {"i1", "s1"};
 
   PushResult first = pusher_.pushQueue();
@@ -165,8 +165,8 @@ TEST_F(PushTest, ARefusedEntryStaysAndGoesInALaterPush) {
 }
 
 TEST_F(PushTest, DeletesGoAsOneCallPerGroup) {
-  enqueue(db_, "operators", "o1", "delete", {{"id", "o1"}});
-  enqueue(db_, "operators", "o2", "delete", {{"id", "o2"}});
+  enqueue(db_, clock_, "operators", "o1", "delete", {{"id", "o1"}});
+  enqueue(db_, clock_, "operators", "o2", "delete", {{"id", "o2"}});
   PushResult result = pusher_.pushQueue();
   EXPECT_EQ(result.uploaded, 2);
   ASSERT_EQ(calls().size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(PushTest, DeletesGoAsOneCallPerGroup) {
 }
 
 TEST_F(PushTest, UnknownOperationFailsOnEveryPushAndUndecodablePayloadIsDropped) {
-  enqueue(db_, "products", "p1", "merge", {{"id", "p1"}});
+  enqueue(db_, clock_, "products", "p1", "merge", {{"id", "p1"}});
   db_.writeDb(
       "INSERT INTO sync_queue (id, table_name, row_id, operation, payload, created_at) "
       "VALUES ('bad', 'sales', 's2', 'insert', '{not json', '2025-01-01T00:00:00.000Z')");
@@ -217,7 +217,7 @@ TEST_F(PushTest, TwoPushesNeverOverlapAndSendEachEntryOnce) {
 TEST_F(PushTest, RowsGoInBodiesOfOneColumnSetAndBoundedSize) {
   // Two rows naming one more column than the others, queued before and after them.
   auto queueWithBatchNumber = [&](const char* id) {
-    enqueue(db_, "batches", id, "upsert", {{"id", id}, {"quantity", 2}, {"batch_number", "L"}});
+    enqueue(db_, clock_, "batches", id, "upsert", {{"id", id}, {"quantity", 2}, {"batch_number", "L"}});
   };
   queueWithBatchNumber("x1");
   queueBatches(2 * kPushChunkRows + 1);
@@ -242,9 +242,9 @@ TEST_F(PushTest, ARefusedBodyGoesRowByRowAndOnlyTheRefusedRowStays) {
   db_.runUnit([&] {
     for (const char* id : {"s1", "s2", "s3", "s4"}) {
       db_.writeDb("INSERT INTO sales (id, synced) VALUES (?, 0)", {id});
-      enqueue(db_, "sales", id, "insert", {{"id", id}, {"total", 10}});
+      enqueue(db_, clock_, "sales", id, "insert", {{"id", id}, {"total", 10}});
     }
-    enqueue(db_, "sales", "s3", "update", {{"id", "s3"}, {"total", 12}});
+    enqueue(db_, clock_, "sales", "s3", "update", {{"id", "s3"}, {"total", 12}});
   });
   refused_ = {"s3"};
 

@@ -12,7 +12,7 @@
 #include "core/api/core.h"
 #include "core/base/error.h"
 #include "core/base/ids.h"
-#include "core/sync/sync_queue.h"
+#include "core/data/sync_queue.h"
 #include "core/testing/temp_dir.h"
 
 namespace marovi {
@@ -104,7 +104,7 @@ class SyncIntegration : public ::testing::Test {
 void sellTwoBatches(Device& device, const std::string& branchId) {
   LocalDb& db = device.core->db();
   Json product = {{"id", newId()}, {"generic_name", "Paracetamol"}, {"brand_name", "Panadol"}};
-  enqueue(db, "products", product["id"], "insert", product);
+  enqueue(db, device.core->clock(), "products", product["id"], "insert", product);
   std::string saleId = newId();
   db.writeDb("INSERT INTO sales (id, branch_id, total) VALUES (?, ?, 1500)", {saleId, branchId});
   std::vector<Json> batches;
@@ -117,22 +117,22 @@ void sellTwoBatches(Device& device, const std::string& branchId) {
                   {"cost_price", 100},
                   {"sale_price", 150},
                   {"sync_version", 1}};
-    enqueue(db, "batches", batch["id"], "insert", batch);
+    enqueue(db, device.core->clock(), "batches", batch["id"], "insert", batch);
     batches.push_back(batch);
   }
   for (auto& batch : batches) {
     batch["quantity"] = 5;
     batch["sync_version"] = 2;
-    enqueue(db, "batches", batch["id"], "upsert", batch);
+    enqueue(db, device.core->clock(), "batches", batch["id"], "upsert", batch);
     std::string itemId = newId();
-    enqueue(db, "sale_items", itemId, "insert",
+    enqueue(db, device.core->clock(), "sale_items", itemId, "insert",
             {{"id", itemId},
              {"sale_id", saleId},
              {"batch_id", batch["id"]},
              {"quantity", 5},
              {"unit_price", 150}});
   }
-  enqueue(db, "sales", saleId, "insert",
+  enqueue(db, device.core->clock(), "sales", saleId, "insert",
           {{"id", saleId}, {"branch_id", branchId}, {"total", 1500}, {"payment_method", "cash"}});
 }
 
@@ -175,10 +175,10 @@ TEST_F(SyncIntegration, ALineRefusedBeforeItsBatchArrivesInALaterPush) {
   LocalDb& db = device.core->db();
   std::string productId = newId(), batchId = newId(), lineId = newId();
   // The line's group opens first, so it goes before its batch exists in the cloud.
-  enqueue(db, "sale_items", lineId, "insert",
+  enqueue(db, device.core->clock(), "sale_items", lineId, "insert",
           {{"id", lineId}, {"sale_id", newId()}, {"batch_id", batchId}, {"quantity", 1}});
-  enqueue(db, "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
-  enqueue(db, "batches", batchId, "insert",
+  enqueue(db, device.core->clock(), "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
+  enqueue(db, device.core->clock(), "batches", batchId, "insert",
           {{"id", batchId}, {"branch_id", branchId}, {"product_id", productId}, {"quantity", 3}});
 
   PushResult first = device.core->sync().pusher().pushQueue();
@@ -199,10 +199,10 @@ TEST_F(SyncIntegration, APushCutHalfWayLosesNothingAndDuplicatesNothing) {
   std::string productId = newId();
   const int batches = 2 * kPushChunkRows + 200;  // three bulk bodies
   db.runUnit([&] {
-    enqueue(db, "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
+    enqueue(db, device.core->clock(), "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
     for (int i = 0; i < batches; ++i) {
       std::string id = newId();
-      enqueue(db, "batches", id, "insert",
+      enqueue(db, device.core->clock(), "batches", id, "insert",
               {{"id", id}, {"branch_id", branchId}, {"product_id", productId}, {"quantity", i}});
     }
   });
@@ -232,11 +232,11 @@ TEST_F(SyncIntegration, OneBadRowOfABulkBodyIsTheOnlyEntryLeft) {
   device.sync();
   LocalDb& db = device.core->db();
   std::string productId = newId(), orphan = newId();
-  enqueue(db, "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
+  enqueue(db, device.core->clock(), "products", productId, "insert", {{"id", productId}, {"generic_name", "Zinc"}});
   for (int i = 0; i < 10; ++i) {
     // The fourth batch names a product the cloud does not have.
     std::string id = i == 3 ? orphan : newId();
-    enqueue(db, "batches", id, "insert",
+    enqueue(db, device.core->clock(), "batches", id, "insert",
             {{"id", id},
              {"branch_id", branchId},
              {"product_id", i == 3 ? newId() : productId},
@@ -312,7 +312,7 @@ TEST_F(SyncIntegration, AnOperatorMadeOfflineSurvivesPullsUntilItsInsertIsPushed
       "INSERT INTO operators (id, branch_id, name, pin_hash, role) VALUES (?, ?, 'Juma', 'x', "
       "'operator')",
       {id, branchId});
-  enqueue(device.core->db(), "operators", id, "insert", op);
+  enqueue(device.core->db(), device.core->clock(), "operators", id, "insert", op);
   device.core->signals().reportNetwork(false);
   Json offline = device.sync();
   EXPECT_TRUE(offline["ok"]);

@@ -1,11 +1,11 @@
-#include "core/sync/sync_queue.h"
+#include "core/data/sync_queue.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace marovi {
 
-void enqueue(LocalDb& db, const std::string& tableName, const std::string& rowId,
+void enqueue(LocalDb& db, Clock& clock, const std::string& tableName, const std::string& rowId,
              const std::string& operation, const nlohmann::json& payload) {
   std::string lower = operation;
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -13,7 +13,7 @@ void enqueue(LocalDb& db, const std::string& tableName, const std::string& rowId
   db.writeDb(
       "INSERT INTO sync_queue (id, table_name, row_id, operation, payload, created_at, attempts) "
       "VALUES (?,?,?,?,?,?,?)",
-      {newId(), tableName, rowId, lower, payload.dump(), nowIso(), 0});
+      {newId(), tableName, rowId, lower, payload.dump(), isoFromEpochMs(clock.nowMs()), 0});
 }
 
 }  // namespace marovi
