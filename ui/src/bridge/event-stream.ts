@@ -10,10 +10,11 @@
  *   first attempt failed), so events already past are never replayed to a fresh page.
  * - `stop()` ends the loop; a poll still in flight is ignored when it returns.
  *
- * Failures of the poll are retried with a short growing back-off; a throwing handler is logged and
- * does not stop the others. Everything runs on the page's one script thread.
+ * Failures of the poll are retried with a short growing back-off, except when the host refuses the
+ * page's access, which no retry mends: the loop then ends. A throwing handler is logged and does
+ * not stop the others. Everything runs on the page's one script thread.
  */
-import { call as rpcCall, type Call } from './rpc-client';
+import { isAccessRefused, call as rpcCall, type Call } from './rpc-client';
 
 export interface CoreEvent {
   seq: number;
@@ -83,7 +84,7 @@ export class EventStream {
         this.after = reply.last;
         if (priming) primed();
       } catch (error) {
-        if (run !== this.run) break;
+        if (run !== this.run || isAccessRefused()) break;
         console.error('events.next failed:', error);
         primed();
         await sleep(kRetryDelaysMs[Math.min(this.failures++, kRetryDelaysMs.length - 1)]);

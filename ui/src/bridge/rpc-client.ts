@@ -5,6 +5,11 @@
  * failure — an error reply, an HTTP error, a network failure, a reply that is not JSON — rejects
  * with an `RpcError` whose message is the operation's own message, unchanged, so screens can show
  * it as it is. Calls are independent; any number may be in flight at once.
+ *
+ * A 403 answer means the host refuses this page itself (browser mode opened without its per-run
+ * access token): no later call can succeed, so the client remembers it. `isAccessRefused()` tells
+ * whether that happened and `subscribeAccessRefused(listener)` calls `listener` when it does; it
+ * returns the function that removes the listener.
  */
 
 export class RpcError extends Error {
@@ -16,6 +21,25 @@ export class RpcError extends Error {
     this.name = 'RpcError';
     this.status = status;
   }
+}
+
+const kAccessRefusedStatus = 403;
+let accessRefused = false;
+const accessListeners = new Set<() => void>();
+
+export function isAccessRefused(): boolean {
+  return accessRefused;
+}
+
+export function subscribeAccessRefused(listener: () => void): () => void {
+  accessListeners.add(listener);
+  return () => accessListeners.delete(listener);
+}
+
+function refuseAccess(): void {
+  if (accessRefused) return;
+  accessRefused = true;
+  accessListeners.forEach((listener) => listener());
 }
 
 interface ErrorReply {
@@ -43,6 +67,7 @@ export async function call<T = unknown>(method: string, params?: object): Promis
   } catch (error) {
     throw new RpcError(error instanceof Error ? error.message : String(error));
   }
+  if (response.status === kAccessRefusedStatus) refuseAccess();
 
   let body: unknown;
   try {

@@ -65,3 +65,37 @@ describe('call', () => {
     await expect(call('sync.run')).rejects.toThrow(new RpcError('Failed to fetch'));
   });
 });
+
+describe('refused access', () => {
+  /** A fresh client module, since the refusal is remembered for the page's life. */
+  async function freshClient() {
+    vi.resetModules();
+    return import('../rpc-client');
+  }
+
+  it.each([
+    [403, true],
+    [401, false],
+    [500, false],
+  ])('an answer with status %i marks the access refused: %s', async (status, refused) => {
+    const client = await freshClient();
+    const listener = vi.fn();
+    client.subscribeAccessRefused(listener);
+    stubFetch(async () => reply('{"error": {"message": "Forbidden: missing or wrong access token"}}', status));
+
+    await expect(client.call('session.check')).rejects.toThrow('Forbidden: missing or wrong access token');
+    expect(client.isAccessRefused()).toBe(refused);
+    expect(listener).toHaveBeenCalledTimes(refused ? 1 : 0);
+  });
+
+  it('tells its listeners once', async () => {
+    const client = await freshClient();
+    const listener = vi.fn();
+    const unsubscribe = client.subscribeAccessRefused(listener);
+    stubFetch(async () => reply('{"error": {"message": "Forbidden"}}', 403));
+    await client.call('a.b').catch(() => {});
+    await client.call('a.b').catch(() => {});
+    unsubscribe();
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
+});
