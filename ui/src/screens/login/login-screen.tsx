@@ -9,6 +9,7 @@ import { useNavigate } from 'react-router-dom';
 import { call } from '../../bridge/rpc-client';
 import { useSession, type Operator } from '../../frame/session';
 import { useI18n } from '../../i18n/locale-store';
+import { keptPinText, kSignInPinRule } from '../../lib/pin-text';
 import { ErrorBox } from '../../widgets/error-box';
 import { Icon } from '../../widgets/icon';
 import { ProgressIcon } from '../../widgets/progress-icon';
@@ -155,12 +156,11 @@ export function LoginScreen() {
                         type="password"
                         inputMode="numeric"
                         autoComplete="off"
-                        maxLength={8}
                         required
                         autoFocus
                         placeholder={t('login.enterPin')}
                         value={pin}
-                        onChange={(event) => setPin(event.target.value)}
+                        onChange={(event) => setPin(keptPinText(event.target.value, kSignInPinRule))}
                       />
                     </div>
                   )}

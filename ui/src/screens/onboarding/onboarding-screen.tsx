@@ -23,7 +23,8 @@ import {
   type RegisterResult,
   type Step,
 } from './onboarding-actions';
-import { canContinueRegistration, digitsOnly, isFourDigitPin, managerName, registrationError } from './onboarding-rules';
+import { isFourDigitPin, keptPinText, kManagerPinRule } from '../../lib/pin-text';
+import { canContinueRegistration, managerName, registrationError } from './onboarding-rules';
 import './onboarding.css';
 
 type Stage = 'account' | 'branch' | 'operator' | 'sync';
@@ -187,11 +188,10 @@ export function OnboardingScreen({ relinking = false, onComplete }: OnboardingSc
         type="password"
         inputMode="numeric"
         autoComplete="off"
-        maxLength={4}
         placeholder="••••"
         autoFocus
         value={value}
-        onChange={(event) => onChange(digitsOnly(event.target.value))}
+        onChange={(event) => onChange(keptPinText(event.target.value, kManagerPinRule))}
       />
       {caption && <span className="field-caption">{caption}</span>}
     </div>

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 
 import type { Call } from '../../../bridge/rpc-client';
 import { createBranchAndFinish, createManagerAndFinish, signInAndLink } from '../onboarding-actions';
-import { canContinueRegistration, digitsOnly, registrationError } from '../onboarding-rules';
+import { canContinueRegistration, registrationError } from '../onboarding-rules';
 
 /** A core answering from a table; records every call. */
 function fakeCall(answers: Record<string, unknown>) {
@@ -19,12 +19,6 @@ function fakeCall(answers: Record<string, unknown>) {
 const linked = { 'settings.get': 'b1', 'operators.list': [{ id: 'o1' }], 'sync.run': { ok: true } };
 
 describe('field rules', () => {
-  it.each([
-    ['12a3', '123'],
-    ['12345', '1234'],
-    ['１2 3-4', '234'],
-  ])('PIN typed %s keeps %s', (typed, kept) => expect(digitsOnly(typed)).toBe(kept));
-
   it('asks for 6 password characters and the required fields', () => {
     expect(registrationError('12345')).toBe('Password must be at least 6 characters.');
     expect(registrationError('123456')).toBeNull();
