@@ -14,19 +14,8 @@
  * page's access, which no retry mends: the loop then ends. A throwing handler is logged and does
  * not stop the others. Everything runs on the page's one script thread.
  */
+import type { CoreEvent, EventBatch } from './core-types';
 import { isAccessRefused, call as rpcCall, type Call } from './rpc-client';
-
-export interface CoreEvent {
-  seq: number;
-  type: string;
-  payload: unknown;
-}
-
-interface NextReply {
-  events: CoreEvent[];
-  last: number;
-  missed: boolean;
-}
 
 export type EventHandler = (payload: unknown, event: CoreEvent) => void;
 
@@ -74,7 +63,7 @@ export class EventStream {
     while (run === this.run) {
       const priming = this.after === null;
       try {
-        const reply = await this.callCore<NextReply>('events.next', {
+        const reply = await this.callCore('events.next', {
           after: this.after ?? 0,
           timeoutMs: priming ? 0 : kPollTimeoutMs,
         });
@@ -93,7 +82,7 @@ export class EventStream {
     primed();
   }
 
-  private deliver(reply: NextReply): void {
+  private deliver(reply: EventBatch): void {
     if (reply.missed) this.resyncHandlers.forEach((handler) => guarded(handler));
     for (const event of reply.events) {
       this.handlers.get(event.type)?.forEach((handler) => guarded(() => handler(event.payload, event)));

@@ -1,7 +1,8 @@
 /**
  * The one client of the core's `/rpc` endpoint.
  *
- * `call(method, params)` posts `{method, params}` and resolves to the reply's `result`. Every
+ * `call(method, params)` posts `{method, params}` and resolves to the reply's `result`, both typed
+ * by the core's method map (`core-methods.ts`). Every
  * failure — an error reply, an HTTP error, a network failure, a reply that is not JSON — rejects
  * with an `RpcError` whose message is the operation's own message, unchanged, so screens can show
  * it as it is. Calls are independent; any number may be in flight at once.
@@ -11,6 +12,7 @@
  * whether that happened and `subscribeAccessRefused(listener)` calls `listener` when it does; it
  * returns the function that removes the listener.
  */
+import type { MethodName, ParamsArgument, ResultOf } from './core-methods';
 
 export class RpcError extends Error {
   /** The HTTP-like status the operation reported, when it reported one. */
@@ -56,7 +58,7 @@ function errorFromReply(reply: ErrorReply, httpStatus: number): RpcError {
   return new RpcError(text, typeof status === 'number' ? status : undefined);
 }
 
-export async function call<T = unknown>(method: string, params?: object): Promise<T> {
+export async function call<M extends MethodName>(method: M, ...[params]: ParamsArgument<M>): Promise<ResultOf<M>> {
   let response: Response;
   try {
     response = await fetch('/rpc', {
@@ -83,8 +85,8 @@ export async function call<T = unknown>(method: string, params?: object): Promis
   if (typeof body !== 'object' || body === null || !('result' in body)) {
     throw new RpcError(`Unreadable reply to ${method}`);
   }
-  return body.result as T;
+  return body.result as ResultOf<M>;
 }
 
 /** The shape of `call`, so modules that use the bridge can be handed a fake in tests. */
-export type Call = <T = unknown>(method: string, params?: object) => Promise<T>;
+export type Call = typeof call;

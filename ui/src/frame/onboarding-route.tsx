@@ -14,10 +14,10 @@ import { LoadingPlaceholder } from '../widgets/loading-placeholder';
 async function deviceIsReady(): Promise<boolean> {
   try {
     await call('app.init');
-    const settings = await call<Record<string, unknown>>('settings.getMany', { keys: ['centre_name', 'branch_id'] });
+    const settings = await call('settings.getMany', { keys: ['centre_name', 'branch_id'] });
     if (settings.centre_name == null) return false;
     if (typeof settings.branch_id !== 'string') return false;
-    const operators = await call<unknown[]>('operators.list', { branchId: settings.branch_id });
+    const operators = await call('operators.list', { branchId: settings.branch_id });
     return operators.length > 0;
   } catch (error) {
     console.error('OnboardingRoute check failed:', error);

@@ -9,7 +9,8 @@ import { dictionary } from '../../i18n/dictionary';
 import { LocaleProvider } from '../../i18n/locale-store';
 import { kAdminEntries, kOperatorEntries } from '../nav-entries';
 import { appRoutes } from '../routes';
-import { kSignedOut, SessionProvider, type SessionState } from '../session';
+import { kSignedOut, SessionProvider } from '../session';
+import type { SessionState } from '../../bridge/core-types';
 import { Sidebar } from '../sidebar';
 
 vi.mock('../../bridge/rpc-client', async (importOriginal) => ({

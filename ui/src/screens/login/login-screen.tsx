@@ -7,7 +7,8 @@ import { useEffect, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 
 import { call } from '../../bridge/rpc-client';
-import { useSession, type Operator } from '../../frame/session';
+import type { Operator } from '../../bridge/core-types';
+import { useSession } from '../../frame/session';
 import { useI18n } from '../../i18n/locale-store';
 import { keptPinText, kSignInPinRule } from '../../lib/pin-text';
 import { ErrorBox } from '../../widgets/error-box';
@@ -18,9 +19,9 @@ import './login.css';
 
 /** The branch's operators, or none when the device must be onboarded first. */
 async function readBranchOperators(): Promise<Operator[] | null> {
-  const settings = await call<Record<string, unknown>>('settings.getMany', { keys: ['centre_name', 'branch_id'] });
+  const settings = await call('settings.getMany', { keys: ['centre_name', 'branch_id'] });
   if (settings.centre_name == null || typeof settings.branch_id !== 'string') return null;
-  const operators = await call<Operator[]>('operators.list', { branchId: settings.branch_id });
+  const operators = await call('operators.list', { branchId: settings.branch_id });
   return operators.length > 0 ? operators : null;
 }
 

@@ -6,6 +6,7 @@
  */
 import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
 
+import type { Branch } from '../../bridge/core-types';
 import { coreEvents } from '../../bridge/event-stream';
 import { call } from '../../bridge/rpc-client';
 import { useI18n } from '../../i18n/locale-store';
@@ -19,8 +20,6 @@ import {
   createManagerAndFinish,
   finishStep,
   signInAndLink,
-  type Branch,
-  type RegisterResult,
   type Step,
 } from './onboarding-actions';
 import { isFourDigitPin, keptPinText, kManagerPinRule } from '../../lib/pin-text';
@@ -101,7 +100,7 @@ export function OnboardingScreen({ relinking = false, onComplete }: OnboardingSc
     });
     void run(
       async () => {
-        const result = await call<RegisterResult>('onboarding.register', {
+        const result = await call('onboarding.register', {
           pharmacyName: registration.pharmacyName.trim(),
           fullName: managerName(registration.ownerName),
           email: registration.email.trim(),
@@ -501,7 +500,7 @@ function DoneStep({ fallbackName, onProceed }: { fallbackName: string; onProceed
 
   useEffect(() => {
     let current = true;
-    call<Record<string, unknown>>('settings.getMany', { keys: ['centre_name', 'centre_address'] }).then(
+    call('settings.getMany', { keys: ['centre_name', 'centre_address'] }).then(
       (settings) => {
         if (!current) return;
         const name = typeof settings.centre_name === 'string' ? settings.centre_name : 'Unknown pharmacy';

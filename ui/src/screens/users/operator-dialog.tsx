@@ -5,7 +5,7 @@
  */
 import { useRef, useState, type FormEvent } from 'react';
 
-import type { Operator } from '../../frame/session';
+import type { Operator } from '../../bridge/core-types';
 import { useI18n } from '../../i18n/locale-store';
 import { keptPinText, kStaffPinRule } from '../../lib/pin-text';
 import { useFocusTrap } from '../../lib/use-focus-trap';

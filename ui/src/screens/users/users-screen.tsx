@@ -6,7 +6,7 @@
 import { useCallback, useEffect, useState } from 'react';
 
 import { call } from '../../bridge/rpc-client';
-import type { Operator } from '../../frame/session';
+import type { Operator } from '../../bridge/core-types';
 import { useI18n } from '../../i18n/locale-store';
 import { regionalDate } from '../../lib/regional-format';
 import { Icon } from '../../widgets/icon';
@@ -30,10 +30,10 @@ export function UsersScreen() {
 
   const load = useCallback(async () => {
     try {
-      const branch = await call<unknown>('settings.get', { key: 'branch_id' });
+      const branch = await call('settings.get', { key: 'branch_id' });
       if (typeof branch === 'string') {
         setBranchId(branch);
-        setOperators(await call<Operator[]>('operators.list', { branchId: branch }));
+        setOperators(await call('operators.list', { branchId: branch }));
       } else {
         setBranchId(null);
         setOperators([]);
