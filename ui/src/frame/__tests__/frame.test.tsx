@@ -51,8 +51,8 @@ function fakeCore(initial: SessionState, overrides: Overrides = {}) {
       case 'session.signOut':
         session = kSignedOut;
         return session;
-      case 'settings.getMany':
-        return { centre_name: 'Ahadi', branch_id: 'b1' };
+      case 'app.readiness':
+        return { ready: true, branchId: 'b1', hasOperators: true };
       case 'operators.list':
         return [kAdmin.currentOperator, kOperator.currentOperator];
       case 'events.next':
@@ -257,7 +257,7 @@ describe('onboarding route', () => {
   it('opens the onboarding screen on a device without a pharmacy, and logs a failed check', async () => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
     renderApp('/onboarding', kSignedOut, {
-      'settings.getMany': () => {
+      'app.readiness': () => {
         throw new Error('disk gone');
       },
     });

@@ -1,6 +1,6 @@
 /**
  * The sign-in screen at "/login": pick the role tab, the operator and type the PIN. A device that
- * has no `centre_name`, no `branch_id` or no operator of its branch is sent to onboarding.
+ * is not ready for sign-in (`app.readiness`) is sent to onboarding.
  * Drawn without the frame.
  */
 import { useEffect, useState, type FormEvent } from 'react';
@@ -19,9 +19,9 @@ import './login.css';
 
 /** The branch's operators, or none when the device must be onboarded first. */
 async function readBranchOperators(): Promise<Operator[] | null> {
-  const settings = await call('settings.getMany', { keys: ['centre_name', 'branch_id'] });
-  if (settings.centre_name == null || typeof settings.branch_id !== 'string') return null;
-  const operators = await call('operators.list', { branchId: settings.branch_id });
+  const { ready, branchId } = await call('app.readiness');
+  if (!ready || branchId === null) return null;
+  const operators = await call('operators.list', { branchId });
   return operators.length > 0 ? operators : null;
 }
 

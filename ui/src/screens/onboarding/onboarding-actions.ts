@@ -3,7 +3,8 @@
  * step to show next, or rejects with the operation's message; the screen shows it.
  *
  * - `finishStep`: after every successful linking, "done" when the device's branch has an operator,
- *   else "create-operator" ("create-branch" when no branch is recorded at all).
+ *   else "create-operator" ("create-branch" when no branch is recorded at all), as the core's
+ *   `app.readiness` tells.
  * - `runInitialSync(warning)`: a sync cycle, waited for; a failure or a cycle that is not ok is
  *   only logged with `warning`, since it must not stop the onboarding.
  */
@@ -22,10 +23,9 @@ export type Step =
   | 'done';
 
 export async function finishStep(call: Call): Promise<Step> {
-  const branchId = await call('settings.get', { key: 'branch_id' });
-  if (typeof branchId !== 'string') return 'create-branch';
-  const operators = await call('operators.list', { branchId });
-  return operators.length > 0 ? 'done' : 'create-operator';
+  const { branchId, hasOperators } = await call('app.readiness');
+  if (branchId === null) return 'create-branch';
+  return hasOperators ? 'done' : 'create-operator';
 }
 
 export async function runInitialSync(call: Call, warning: string): Promise<void> {
@@ -79,8 +79,8 @@ export async function createBranchAndFinish(call: Call, name: string, pin: strin
  * on the device and queued, then pushed to the cloud by a sync cycle.
  */
 export async function createManagerAndFinish(call: Call, pin: string, manager: string): Promise<Step> {
-  const branchId = await call('settings.get', { key: 'branch_id' });
-  if (typeof branchId !== 'string') return 'create-branch';
+  const { branchId } = await call('app.readiness');
+  if (branchId === null) return 'create-branch';
   await call('operators.create', { branchId, name: manager, pin, role: 'admin' });
   await runInitialSync(call, 'Initial branch sync warning:');
   return finishStep(call);

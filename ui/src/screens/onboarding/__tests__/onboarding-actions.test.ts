@@ -16,7 +16,7 @@ function fakeCall(answers: Record<string, unknown>) {
   return { call, methods: () => calls.map(([method]) => method), calls };
 }
 
-const linked = { 'settings.get': 'b1', 'operators.list': [{ id: 'o1' }], 'sync.run': { ok: true } };
+const linked = { 'app.readiness': { ready: true, branchId: 'b1', hasOperators: true }, 'sync.run': { ok: true } };
 
 describe('field rules', () => {
   it('asks for 6 password characters and the required fields', () => {
@@ -32,7 +32,7 @@ describe('signing in', () => {
   it('claims the only branch, syncs and finishes', async () => {
     const core = fakeCall({ ...linked, 'onboarding.listBranches': { alreadyLinked: false, branches: [{ id: 'b1', name: 'A' }] } });
     expect(await signInAndLink(core.call, ' a@b.c ', 'pw', false)).toEqual({ kind: 'step', step: 'done' });
-    expect(core.methods()).toEqual(['cloud.signIn', 'onboarding.listBranches', 'onboarding.claimBranch', 'sync.run', 'settings.get', 'operators.list']);
+    expect(core.methods()).toEqual(['cloud.signIn', 'onboarding.listBranches', 'onboarding.claimBranch', 'sync.run', 'app.readiness']);
     expect(core.calls[0][1]).toEqual({ email: 'a@b.c', password: 'pw' });
   });
 
