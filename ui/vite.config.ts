@@ -1,7 +1,8 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import react from '@vitejs/plugin-react';
-import { defineConfig, type Plugin } from 'vite';
+import type { Plugin, ProxyOptions } from 'vite';
+import { defineConfig } from 'vitest/config';
 
 const require = createRequire(import.meta.url);
 const iconFontPath = require.resolve('material-symbols/material-symbols-outlined.woff2');
@@ -28,26 +29,30 @@ function iconFont(): Plugin {
   };
 }
 
-// The development stand-in for the host's /rpc endpoint; never part of the build.
-async function rpcStub(): Promise<Plugin> {
-  const { rpcStubMiddleware } = await import('./dev/rpc-stub.mjs');
+// The development server sends the page's /rpc calls to a running `marovi-pos --serve`, named by
+// the link it printed at start (MAROVI_SERVE_URL, with its token). The host takes the token from a
+// header and refuses foreign origins, so the proxy adds the one and drops the page's own origin.
+function rpcProxy(): Record<string, ProxyOptions> {
+  const link = process.env.MAROVI_SERVE_URL;
+  if (!link) return {};
+  const { origin, searchParams } = new URL(link);
   return {
-    name: 'marovi-rpc-stub',
-    configureServer(server) {
-      server.middlewares.use('/rpc', rpcStubMiddleware());
-    },
-    configurePreviewServer(server) {
-      server.middlewares.use('/rpc', rpcStubMiddleware());
+    '/rpc': {
+      target: origin,
+      changeOrigin: true,
+      headers: { 'X-Marovi-Token': searchParams.get('token') ?? '' },
+      configure: (proxy) => proxy.on('proxyReq', (request) => request.removeHeader('origin')),
     },
   };
 }
 
-export default defineConfig(async ({ command, mode }) => ({
-  plugins: [react(), iconFont(), ...(command === 'serve' && mode !== 'test' ? [await rpcStub()] : [])],
+export default defineConfig({
+  plugins: [react(), iconFont()],
+  server: { proxy: rpcProxy() },
   build: { outDir: 'dist', emptyOutDir: true },
   test: {
     environment: 'jsdom',
     globals: true,
     setupFiles: ['./src/test-setup.ts'],
   },
-}));
+});

@@ -10,22 +10,12 @@
  *   first attempt failed), so events already past are never replayed to a fresh page.
  * - `stop()` ends the loop; a poll still in flight is ignored when it returns.
  *
- * Failures of the poll are retried with a short growing back-off; a throwing handler is logged and
- * does not stop the others. Everything runs on the page's one script thread.
+ * Failures of the poll are retried with a short growing back-off, except when the host refuses the
+ * page's access, which no retry mends: the loop then ends. A throwing handler is logged and does
+ * not stop the others. Everything runs on the page's one script thread.
  */
-import { call as rpcCall, type Call } from './rpc-client';
-
-export interface CoreEvent {
-  seq: number;
-  type: string;
-  payload: unknown;
-}
-
-interface NextReply {
-  events: CoreEvent[];
-  last: number;
-  missed: boolean;
-}
+import type { CoreEvent, EventBatch } from './core-types';
+import { isAccessRefused, call as rpcCall, type Call } from './rpc-client';
 
 export type EventHandler = (payload: unknown, event: CoreEvent) => void;
 
@@ -73,7 +63,7 @@ export class EventStream {
     while (run === this.run) {
       const priming = this.after === null;
       try {
-        const reply = await this.callCore<NextReply>('events.next', {
+        const reply = await this.callCore('events.next', {
           after: this.after ?? 0,
           timeoutMs: priming ? 0 : kPollTimeoutMs,
         });
@@ -83,7 +73,7 @@ export class EventStream {
         this.after = reply.last;
         if (priming) primed();
       } catch (error) {
-        if (run !== this.run) break;
+        if (run !== this.run || isAccessRefused()) break;
         console.error('events.next failed:', error);
         primed();
         await sleep(kRetryDelaysMs[Math.min(this.failures++, kRetryDelaysMs.length - 1)]);
@@ -92,7 +82,7 @@ export class EventStream {
     primed();
   }
 
-  private deliver(reply: NextReply): void {
+  private deliver(reply: EventBatch): void {
     if (reply.missed) this.resyncHandlers.forEach((handler) => guarded(handler));
     for (const event of reply.events) {
       this.handlers.get(event.type)?.forEach((handler) => guarded(() => handler(event.payload, event)));

@@ -3,14 +3,15 @@
  * state — which drive the sync scheduler. `installPageSignals` reports the network state at once,
  * then each change; it returns the function that stops listening. A failed report is logged only.
  */
+import type { MethodName, ParamsArgument } from './core-methods';
 import { call as rpcCall, type Call } from './rpc-client';
 
 export function installPageSignals(callCore: Call = rpcCall): () => void {
-  const report = (method: string, params: object) =>
-    callCore(method, params).catch((error) => console.error(`${method} failed:`, error));
+  const report = <M extends MethodName>(method: M, ...params: ParamsArgument<M>) =>
+    callCore(method, ...params).catch((error) => console.error(`${method} failed:`, error));
 
   const onVisibility = () => report('app.visibility', { visible: document.visibilityState === 'visible' });
-  const onFocus = () => report('app.focus', {});
+  const onFocus = () => report('app.focus');
   const onOnline = () => report('app.network', { online: true });
   const onOffline = () => report('app.network', { online: false });
 

@@ -1,11 +1,18 @@
 /**
  * The one client of the core's `/rpc` endpoint.
  *
- * `call(method, params)` posts `{method, params}` and resolves to the reply's `result`. Every
+ * `call(method, params)` posts `{method, params}` and resolves to the reply's `result`, both typed
+ * by the core's method map (`core-methods.ts`). Every
  * failure — an error reply, an HTTP error, a network failure, a reply that is not JSON — rejects
  * with an `RpcError` whose message is the operation's own message, unchanged, so screens can show
  * it as it is. Calls are independent; any number may be in flight at once.
+ *
+ * A 403 answer means the host refuses this page itself (browser mode opened without its per-run
+ * access token): no later call can succeed, so the client remembers it. `isAccessRefused()` tells
+ * whether that happened and `subscribeAccessRefused(listener)` calls `listener` when it does; it
+ * returns the function that removes the listener.
  */
+import type { MethodName, ParamsArgument, ResultOf } from './core-methods';
 
 export class RpcError extends Error {
   /** The HTTP-like status the operation reported, when it reported one. */
@@ -16,6 +23,25 @@ export class RpcError extends Error {
     this.name = 'RpcError';
     this.status = status;
   }
+}
+
+const kAccessRefusedStatus = 403;
+let accessRefused = false;
+const accessListeners = new Set<() => void>();
+
+export function isAccessRefused(): boolean {
+  return accessRefused;
+}
+
+export function subscribeAccessRefused(listener: () => void): () => void {
+  accessListeners.add(listener);
+  return () => accessListeners.delete(listener);
+}
+
+function refuseAccess(): void {
+  if (accessRefused) return;
+  accessRefused = true;
+  accessListeners.forEach((listener) => listener());
 }
 
 interface ErrorReply {
@@ -32,7 +58,7 @@ function errorFromReply(reply: ErrorReply, httpStatus: number): RpcError {
   return new RpcError(text, typeof status === 'number' ? status : undefined);
 }
 
-export async function call<T = unknown>(method: string, params?: object): Promise<T> {
+export async function call<M extends MethodName>(method: M, ...[params]: ParamsArgument<M>): Promise<ResultOf<M>> {
   let response: Response;
   try {
     response = await fetch('/rpc', {
@@ -43,6 +69,7 @@ export async function call<T = unknown>(method: string, params?: object): Promis
   } catch (error) {
     throw new RpcError(error instanceof Error ? error.message : String(error));
   }
+  if (response.status === kAccessRefusedStatus) refuseAccess();
 
   let body: unknown;
   try {
@@ -58,8 +85,8 @@ export async function call<T = unknown>(method: string, params?: object): Promis
   if (typeof body !== 'object' || body === null || !('result' in body)) {
     throw new RpcError(`Unreadable reply to ${method}`);
   }
-  return body.result as T;
+  return body.result as ResultOf<M>;
 }
 
 /** The shape of `call`, so modules that use the bridge can be handed a fake in tests. */
-export type Call = <T = unknown>(method: string, params?: object) => Promise<T>;
+export type Call = typeof call;

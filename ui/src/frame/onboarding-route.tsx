@@ -1,6 +1,6 @@
 /**
- * `OnboardingRoute`, in front of "/onboarding": a device is ready when it has a `centre_name`
- * setting and at least one operator of its `branch_id`. A ready device goes to "/login" (history
+ * `OnboardingRoute`, in front of "/onboarding": the core tells whether the device is ready
+ * (`app.readiness`). A ready device goes to "/login" (history
  * replaced) unless "relink=1" asks to link the account again; otherwise the onboarding screen is
  * shown and, when it completes, the app goes to "/" when relinking and to "/login" otherwise.
  */
@@ -14,11 +14,7 @@ import { LoadingPlaceholder } from '../widgets/loading-placeholder';
 async function deviceIsReady(): Promise<boolean> {
   try {
     await call('app.init');
-    const settings = await call<Record<string, unknown>>('settings.getMany', { keys: ['centre_name', 'branch_id'] });
-    if (settings.centre_name == null) return false;
-    if (typeof settings.branch_id !== 'string') return false;
-    const operators = await call<unknown[]>('operators.list', { branchId: settings.branch_id });
-    return operators.length > 0;
+    return (await call('app.readiness')).ready;
   } catch (error) {
     console.error('OnboardingRoute check failed:', error);
     return false;

@@ -12,24 +12,9 @@
  */
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 
+import type { SessionState } from '../bridge/core-types';
 import { coreEvents } from '../bridge/event-stream';
 import { call } from '../bridge/rpc-client';
-
-export interface Operator {
-  id: string;
-  branch_id: string | null;
-  name: string;
-  role: string | null;
-  created_at: string | null;
-}
-
-export interface SessionState {
-  currentOperator: Operator | null;
-  isAuthenticated: boolean;
-  isLoading: boolean;
-  isAdmin: boolean;
-  permissions: Record<string, boolean>;
-}
 
 export const kSignedOut: SessionState = {
   currentOperator: null,
@@ -49,7 +34,7 @@ export interface Session extends SessionState {
 /** The session check of the core; a failed call is logged and counts as nobody signed in. */
 export async function checkSession(): Promise<SessionState> {
   try {
-    return await call<SessionState>('session.check');
+    return await call('session.check');
   } catch (error) {
     console.error('Session check failed:', error);
     return kSignedOut;
@@ -64,7 +49,7 @@ export function SessionProvider({ initial, children }: { initial: SessionState; 
   useEffect(() => {
     const unsubscribe = coreEvents.subscribe('session', (payload) => setState(payload as SessionState));
     const stopResync = coreEvents.onResync(() => {
-      call<SessionState>('session.get').then(setState, (error) => console.error('session.get failed:', error));
+      call('session.get').then(setState, (error) => console.error('session.get failed:', error));
     });
     return () => {
       unsubscribe();
@@ -79,17 +64,17 @@ export function SessionProvider({ initial, children }: { initial: SessionState; 
   }, []);
 
   const signIn = useCallback(async (operatorId: string, pin: string) => {
-    const next = await call<SessionState | null>('session.signIn', { operatorId, pin });
+    const next = await call('session.signIn', { operatorId, pin });
     if (next) setState(next);
     return next;
   }, []);
 
   const lock = useCallback(async () => {
-    setState(await call<SessionState>('session.lock'));
+    setState(await call('session.lock'));
   }, []);
 
   const signOut = useCallback(async () => {
-    setState(await call<SessionState>('session.signOut'));
+    setState(await call('session.signOut'));
   }, []);
 
   const value = useMemo<Session>(() => ({ ...state, check, signIn, lock, signOut }), [state, check, signIn, lock, signOut]);

@@ -8,7 +8,7 @@ import { NavLink } from 'react-router-dom';
 import { useI18n } from '../i18n/locale-store';
 import { Icon } from '../widgets/icon';
 import { IconButton } from '../widgets/icon-button';
-import { kAdminEntries, kOperatorEntries, type NavEntry } from './nav-entries';
+import { kScreens, type NavSection, type ScreenRow } from './screen-table';
 
 export interface SidebarOperator {
   name: string;
@@ -29,7 +29,7 @@ function roleWord(role: string | null): string {
 
 export function Sidebar({ isAdmin, operator, onEntryClick, onSignOut }: SidebarProps) {
   const { t } = useI18n();
-  const entry = ({ path, icon, labelKey }: NavEntry) => (
+  const entry = ({ path, icon, labelKey }: ScreenRow) => (
     <li key={path}>
       <NavLink
         to={path}
@@ -42,6 +42,7 @@ export function Sidebar({ isAdmin, operator, onEntryClick, onSignOut }: SidebarP
       </NavLink>
     </li>
   );
+  const entries = (section: NavSection) => kScreens.filter((row) => row.section === section).map(entry);
 
   return (
     <div className="sidebar">
@@ -50,11 +51,11 @@ export function Sidebar({ isAdmin, operator, onEntryClick, onSignOut }: SidebarP
         <span className="sidebar-brand">Marovi</span>
       </div>
       <nav className="sidebar-nav">
-        <ul>{kOperatorEntries.map(entry)}</ul>
+        <ul>{entries('operator')}</ul>
         {isAdmin && (
           <>
             <hr className="sidebar-divider" />
-            <ul>{kAdminEntries.map(entry)}</ul>
+            <ul>{entries('admin')}</ul>
           </>
         )}
       </nav>

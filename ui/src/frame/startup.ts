@@ -14,7 +14,8 @@ import { coreEvents } from '../bridge/event-stream';
 import { installPageSignals } from '../bridge/page-signals';
 import { call } from '../bridge/rpc-client';
 import { isLocale, kDefaultLocale, type Locale } from '../i18n/dictionary';
-import { checkSession, kSignedOut, type SessionState } from './session';
+import type { SessionState } from '../bridge/core-types';
+import { checkSession, kSignedOut } from './session';
 
 export interface StartupState {
   done: boolean;

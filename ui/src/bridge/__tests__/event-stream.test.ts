@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { EventStream, kPollTimeoutMs, kRetryDelaysMs, type CoreEvent } from '../event-stream';
+import type { CoreEvent } from '../core-types';
+import { EventStream, kPollTimeoutMs, kRetryDelaysMs } from '../event-stream';
 import type { Call } from '../rpc-client';
 
 type Params = { after: number; timeoutMs: number };

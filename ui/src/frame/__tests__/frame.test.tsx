@@ -7,9 +7,10 @@ import { coreEvents } from '../../bridge/event-stream';
 import { call } from '../../bridge/rpc-client';
 import { dictionary } from '../../i18n/dictionary';
 import { LocaleProvider } from '../../i18n/locale-store';
-import { kAdminEntries, kOperatorEntries } from '../nav-entries';
 import { appRoutes } from '../routes';
-import { kSignedOut, SessionProvider, type SessionState } from '../session';
+import { kScreens } from '../screen-table';
+import { kSignedOut, SessionProvider } from '../session';
+import type { SessionState } from '../../bridge/core-types';
 import { Sidebar } from '../sidebar';
 
 vi.mock('../../bridge/rpc-client', async (importOriginal) => ({
@@ -50,8 +51,8 @@ function fakeCore(initial: SessionState, overrides: Overrides = {}) {
       case 'session.signOut':
         session = kSignedOut;
         return session;
-      case 'settings.getMany':
-        return { centre_name: 'Ahadi', branch_id: 'b1' };
+      case 'app.readiness':
+        return { ready: true, branchId: 'b1', hasOperators: true };
       case 'operators.list':
         return [kAdmin.currentOperator, kOperator.currentOperator];
       case 'events.next':
@@ -87,7 +88,7 @@ afterEach(() => {
 
 describe('sidebar', () => {
   it('names every entry from the dictionary', () => {
-    for (const { labelKey } of [...kOperatorEntries, ...kAdminEntries]) {
+    for (const { labelKey } of kScreens) {
       expect(dictionary.en[labelKey], labelKey).toBeDefined();
     }
   });
@@ -143,7 +144,7 @@ describe('frame', () => {
     await user.click(screen.getByRole('button', { name: 'Switch to Kiswahili' }));
 
     expect(screen.getByRole('link', { name: 'Mauzo (POS)' })).toHaveAttribute('aria-current', 'page');
-    expect(screen.getByRole('heading', { name: 'Mauzo (POS)' })).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Mauzo (POS)' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Badilisha kwenda Kiingereza' })).toBeInTheDocument();
     expect(callMock).toHaveBeenCalledWith('locale.set', { locale: 'sw' });
   });
@@ -184,6 +185,7 @@ describe('drawer under 1024 px', () => {
 
     await user.click(screen.getByRole('button', { name: 'Toggle navigation' }));
     await user.click(within(screen.getByRole('dialog')).getByRole('link', { name: 'Shifts' }));
+    expect(await screen.findByRole('heading', { name: 'Shifts' })).toBeInTheDocument();
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(router.state.location.pathname).toBe('/shifts');
 
@@ -256,7 +258,7 @@ describe('onboarding route', () => {
   it('opens the onboarding screen on a device without a pharmacy, and logs a failed check', async () => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
     renderApp('/onboarding', kSignedOut, {
-      'settings.getMany': () => {
+      'app.readiness': () => {
         throw new Error('disk gone');
       },
     });

@@ -1,14 +1,16 @@
 /**
  * The sign-in screen at "/login": pick the role tab, the operator and type the PIN. A device that
- * has no `centre_name`, no `branch_id` or no operator of its branch is sent to onboarding.
+ * is not ready for sign-in (`app.readiness`) is sent to onboarding.
  * Drawn without the frame.
  */
 import { useEffect, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 
 import { call } from '../../bridge/rpc-client';
-import { useSession, type Operator } from '../../frame/session';
+import type { Operator } from '../../bridge/core-types';
+import { useSession } from '../../frame/session';
 import { useI18n } from '../../i18n/locale-store';
+import { keptPinText, kSignInPinRule } from '../../lib/pin-text';
 import { ErrorBox } from '../../widgets/error-box';
 import { Icon } from '../../widgets/icon';
 import { ProgressIcon } from '../../widgets/progress-icon';
@@ -17,9 +19,9 @@ import './login.css';
 
 /** The branch's operators, or none when the device must be onboarded first. */
 async function readBranchOperators(): Promise<Operator[] | null> {
-  const settings = await call<Record<string, unknown>>('settings.getMany', { keys: ['centre_name', 'branch_id'] });
-  if (settings.centre_name == null || typeof settings.branch_id !== 'string') return null;
-  const operators = await call<Operator[]>('operators.list', { branchId: settings.branch_id });
+  const { ready, branchId } = await call('app.readiness');
+  if (!ready || branchId === null) return null;
+  const operators = await call('operators.list', { branchId });
   return operators.length > 0 ? operators : null;
 }
 
@@ -155,12 +157,11 @@ export function LoginScreen() {
                         type="password"
                         inputMode="numeric"
                         autoComplete="off"
-                        maxLength={8}
                         required
                         autoFocus
                         placeholder={t('login.enterPin')}
                         value={pin}
-                        onChange={(event) => setPin(event.target.value)}
+                        onChange={(event) => setPin(keptPinText(event.target.value, kSignInPinRule))}
                       />
                     </div>
                   )}

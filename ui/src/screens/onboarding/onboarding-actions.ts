@@ -3,10 +3,12 @@
  * step to show next, or rejects with the operation's message; the screen shows it.
  *
  * - `finishStep`: after every successful linking, "done" when the device's branch has an operator,
- *   else "create-operator" ("create-branch" when no branch is recorded at all).
+ *   else "create-operator" ("create-branch" when no branch is recorded at all), as the core's
+ *   `app.readiness` tells.
  * - `runInitialSync(warning)`: a sync cycle, waited for; a failure or a cycle that is not ok is
  *   only logged with `warning`, since it must not stop the onboarding.
  */
+import type { Branch } from '../../bridge/core-types';
 import type { Call } from '../../bridge/rpc-client';
 
 export type Step =
@@ -20,35 +22,15 @@ export type Step =
   | 'create-operator'
   | 'done';
 
-export interface Branch {
-  id: string;
-  name: string;
-  address?: string | null;
-}
-
-export interface RegisterResult {
-  success: boolean;
-  error?: string;
-  requiresEmailConfirmation?: boolean;
-  branchId?: string;
-  branchName?: string;
-}
-
-interface SyncResult {
-  ok: boolean;
-  message?: string;
-}
-
 export async function finishStep(call: Call): Promise<Step> {
-  const branchId = await call<unknown>('settings.get', { key: 'branch_id' });
-  if (typeof branchId !== 'string') return 'create-branch';
-  const operators = await call<unknown[]>('operators.list', { branchId });
-  return operators.length > 0 ? 'done' : 'create-operator';
+  const { branchId, hasOperators } = await call('app.readiness');
+  if (branchId === null) return 'create-branch';
+  return hasOperators ? 'done' : 'create-operator';
 }
 
 export async function runInitialSync(call: Call, warning: string): Promise<void> {
   try {
-    const result = await call<SyncResult>('sync.run');
+    const result = await call('sync.run');
     if (!result?.ok) console.warn(warning, result?.message);
   } catch (error) {
     console.warn(warning, error instanceof Error ? error.message : error);
@@ -71,7 +53,7 @@ export type SignInOutcome =
 /** Signs in to the cloud and links this device as far as the account's branches allow. */
 export async function signInAndLink(call: Call, email: string, password: string, relinking: boolean): Promise<SignInOutcome> {
   await call('cloud.signIn', { email: email.trim(), password });
-  const found = await call<{ alreadyLinked: boolean; branches: Branch[] }>('onboarding.listBranches');
+  const found = await call('onboarding.listBranches');
   if (found.alreadyLinked) {
     if (relinking) return { kind: 'complete' };
     await runInitialSync(call, 'Initial branch sync warning:');
@@ -88,7 +70,7 @@ export async function signInAndLink(call: Call, email: string, password: string,
 export async function createBranchAndFinish(call: Call, name: string, pin: string, manager: string): Promise<Step> {
   const trimmed = name.trim();
   if (trimmed === '') throw new Error('Failed to configure terminal.');
-  const branchId = await call<string>('onboarding.createBranch', { name: trimmed, pin, managerName: manager });
+  const branchId = await call('onboarding.createBranch', { name: trimmed, pin, managerName: manager });
   return claimAndFinish(call, branchId, false, 'Initial branch sync warning:');
 }
 
@@ -97,8 +79,8 @@ export async function createBranchAndFinish(call: Call, name: string, pin: strin
  * on the device and queued, then pushed to the cloud by a sync cycle.
  */
 export async function createManagerAndFinish(call: Call, pin: string, manager: string): Promise<Step> {
-  const branchId = await call<unknown>('settings.get', { key: 'branch_id' });
-  if (typeof branchId !== 'string') return 'create-branch';
+  const { branchId } = await call('app.readiness');
+  if (branchId === null) return 'create-branch';
   await call('operators.create', { branchId, name: manager, pin, role: 'admin' });
   await runInitialSync(call, 'Initial branch sync warning:');
   return finishStep(call);

@@ -5,8 +5,9 @@
  */
 import { useRef, useState, type FormEvent } from 'react';
 
-import type { Operator } from '../../frame/session';
+import type { Operator } from '../../bridge/core-types';
 import { useI18n } from '../../i18n/locale-store';
+import { keptPinText, kStaffPinRule } from '../../lib/pin-text';
 import { useFocusTrap } from '../../lib/use-focus-trap';
 import { IconButton } from '../../widgets/icon-button';
 
@@ -72,7 +73,7 @@ export function OperatorDialog({ editing, onCancel, onSubmit }: OperatorDialogPr
             minLength={4}
             placeholder="----"
             value={pin}
-            onChange={(event) => setPin(event.target.value)}
+            onChange={(event) => setPin(keptPinText(event.target.value, kStaffPinRule))}
           />
         </div>
         {!editing && (

@@ -6,8 +6,9 @@
 import { useCallback, useEffect, useState } from 'react';
 
 import { call } from '../../bridge/rpc-client';
-import type { Operator } from '../../frame/session';
+import type { Operator } from '../../bridge/core-types';
 import { useI18n } from '../../i18n/locale-store';
+import { regionalDate } from '../../lib/regional-format';
 import { Icon } from '../../widgets/icon';
 import { IconButton } from '../../widgets/icon-button';
 import { ProgressIcon } from '../../widgets/progress-icon';
@@ -20,14 +21,8 @@ function startSync() {
   call('sync.run').catch(() => {});
 }
 
-function createdDate(createdAt: string | null, locale: string): string {
-  if (!createdAt) return '-';
-  const date = new Date(createdAt);
-  return Number.isNaN(date.getTime()) ? '-' : date.toLocaleDateString(locale === 'sw' ? 'sw-TZ' : undefined);
-}
-
 export function UsersScreen() {
-  const { t, locale } = useI18n();
+  const { t } = useI18n();
   const [branchId, setBranchId] = useState<string | null>(null);
   const [operators, setOperators] = useState<Operator[]>([]);
   const [loading, setLoading] = useState(true);
@@ -35,10 +30,10 @@ export function UsersScreen() {
 
   const load = useCallback(async () => {
     try {
-      const branch = await call<unknown>('settings.get', { key: 'branch_id' });
+      const branch = await call('settings.get', { key: 'branch_id' });
       if (typeof branch === 'string') {
         setBranchId(branch);
-        setOperators(await call<Operator[]>('operators.list', { branchId: branch }));
+        setOperators(await call('operators.list', { branchId: branch }));
       } else {
         setBranchId(null);
         setOperators([]);
@@ -122,7 +117,7 @@ export function UsersScreen() {
                 <td>
                   <span className={operator.role === 'admin' ? 'role-badge role-badge-admin' : 'role-badge'}>{operator.role}</span>
                 </td>
-                <td>{createdDate(operator.created_at, locale)}</td>
+                <td>{regionalDate(operator.created_at) ?? '-'}</td>
                 <td className="users-actions">
                   <IconButton icon="edit" label={`${t('users.edit')}: ${operator.name}`} onClick={() => setDialog({ mode: 'edit', operator })} />
                   <IconButton icon="delete" label={`${t('common.delete')}: ${operator.name}`} onClick={() => void remove(operator)} />

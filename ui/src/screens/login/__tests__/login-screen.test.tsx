@@ -21,9 +21,11 @@ const kOperators = [
   { id: 'o2', branch_id: 'b1', name: 'Cashier X', role: 'cashier', created_at: null },
 ];
 
-function renderLogin(settings: Record<string, unknown>, operators = kOperators, locale: Locale = 'en') {
+const kReady = { ready: true, branchId: 'b1', hasOperators: true };
+
+function renderLogin(readiness: object = kReady, operators = kOperators, locale: Locale = 'en') {
   callMock.mockImplementation(async (method: string, params?: object) => {
-    if (method === 'settings.getMany') return settings;
+    if (method === 'app.readiness') return readiness;
     if (method === 'operators.list') return operators;
     if (method === 'session.signIn') {
       const { pin } = params as { pin: string };
@@ -62,17 +64,17 @@ describe('no profiles text', () => {
 
 describe('login screen', () => {
   it.each([
-    [{ branch_id: 'b1' }, kOperators],
-    [{ centre_name: 'Ahadi' }, kOperators],
-    [{ centre_name: 'Ahadi', branch_id: 'b1' }, []],
-  ])('sends a device that is not set up to onboarding (%j)', async (settings, operators) => {
-    const router = renderLogin(settings, operators);
+    [{ ready: false, branchId: 'b1', hasOperators: true }, kOperators],
+    [{ ready: false, branchId: null, hasOperators: false }, kOperators],
+    [kReady, []],
+  ])('sends a device that is not set up to onboarding (%j)', async (readiness, operators) => {
+    const router = renderLogin(readiness, operators);
     await waitFor(() => expect(router.state.location.pathname).toBe('/onboarding'));
   });
 
   it('refuses a wrong PIN, keeps it, and signs an operator in to /pos', async () => {
     const user = userEvent.setup();
-    const router = renderLogin({ centre_name: 'Ahadi', branch_id: 'b1' });
+    const router = renderLogin(kReady);
     const list = await screen.findByLabelText('Operator Account');
     expect(screen.queryByRole('option', { name: 'Cashier X' })).toBeNull();
     const submit = screen.getByRole('button', { name: 'Sign in as Operator' });
@@ -94,7 +96,7 @@ describe('login screen', () => {
 
   it('shows the admin tab without administrators, and switching tabs clears the form', async () => {
     const user = userEvent.setup();
-    renderLogin({ centre_name: 'Ahadi', branch_id: 'b1' });
+    renderLogin(kReady);
     await user.selectOptions(await screen.findByLabelText('Operator Account'), 'Baraka');
     await user.type(screen.getByLabelText('Enter PIN'), '0000{Enter}');
     await screen.findByText('Incorrect PIN');

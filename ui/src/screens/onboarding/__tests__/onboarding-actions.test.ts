@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 
 import type { Call } from '../../../bridge/rpc-client';
 import { createBranchAndFinish, createManagerAndFinish, signInAndLink } from '../onboarding-actions';
-import { canContinueRegistration, digitsOnly, registrationError } from '../onboarding-rules';
+import { canContinueRegistration, registrationError } from '../onboarding-rules';
 
 /** A core answering from a table; records every call. */
 function fakeCall(answers: Record<string, unknown>) {
@@ -16,15 +16,9 @@ function fakeCall(answers: Record<string, unknown>) {
   return { call, methods: () => calls.map(([method]) => method), calls };
 }
 
-const linked = { 'settings.get': 'b1', 'operators.list': [{ id: 'o1' }], 'sync.run': { ok: true } };
+const linked = { 'app.readiness': { ready: true, branchId: 'b1', hasOperators: true }, 'sync.run': { ok: true } };
 
 describe('field rules', () => {
-  it.each([
-    ['12a3', '123'],
-    ['12345', '1234'],
-    ['１2 3-4', '234'],
-  ])('PIN typed %s keeps %s', (typed, kept) => expect(digitsOnly(typed)).toBe(kept));
-
   it('asks for 6 password characters and the required fields', () => {
     expect(registrationError('12345')).toBe('Password must be at least 6 characters.');
     expect(registrationError('123456')).toBeNull();
@@ -38,7 +32,7 @@ describe('signing in', () => {
   it('claims the only branch, syncs and finishes', async () => {
     const core = fakeCall({ ...linked, 'onboarding.listBranches': { alreadyLinked: false, branches: [{ id: 'b1', name: 'A' }] } });
     expect(await signInAndLink(core.call, ' a@b.c ', 'pw', false)).toEqual({ kind: 'step', step: 'done' });
-    expect(core.methods()).toEqual(['cloud.signIn', 'onboarding.listBranches', 'onboarding.claimBranch', 'sync.run', 'settings.get', 'operators.list']);
+    expect(core.methods()).toEqual(['cloud.signIn', 'onboarding.listBranches', 'onboarding.claimBranch', 'sync.run', 'app.readiness']);
     expect(core.calls[0][1]).toEqual({ email: 'a@b.c', password: 'pw' });
   });
 

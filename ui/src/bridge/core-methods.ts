@@ -1,0 +1,116 @@
+/**
+ * Every method the core answers on `/rpc`, with its parameters and its result: `call` is typed by
+ * this map. `kCoreMethodNames` lists the same names at run time, so a test can hold them against
+ * the methods the core registers.
+ */
+import type {
+  EventBatch,
+  LinkableBranches,
+  Operator,
+  Readiness,
+  RegisterResult,
+  SessionState,
+  SyncResult,
+  SyncSnapshot,
+  SyncStatus,
+} from './core-types';
+
+/** A method without parameters. */
+type None = undefined;
+/** A stored setting: any JSON value, null when unset. */
+type SettingValue = unknown;
+
+interface Method<Params, Result> {
+  params: Params;
+  result: Result;
+}
+
+export interface CoreMethods {
+  'app.init': Method<None, null>;
+  'app.readiness': Method<None, Readiness>;
+  'app.visibility': Method<{ visible: boolean }, null>;
+  'app.focus': Method<None, null>;
+  'app.network': Method<{ online: boolean }, null>;
+  'events.next': Method<{ after: number; timeoutMs: number }, EventBatch>;
+  'settings.get': Method<{ key: string }, SettingValue>;
+  'settings.getMany': Method<{ keys: string[] }, Record<string, SettingValue>>;
+  'settings.set': Method<{ key: string; value: SettingValue }, null>;
+  'locale.get': Method<None, string>;
+  'locale.set': Method<{ locale: string }, null>;
+  'data.clearAll': Method<None, null>;
+  'cloud.status': Method<None, { configured: boolean; linked: boolean }>;
+  'cloud.check': Method<None, boolean>;
+  'cloud.signIn': Method<{ email: string; password: string }, null>;
+  'cloud.signOut': Method<None, null>;
+  'operators.list': Method<{ branchId: string }, Operator[]>;
+  'operators.create': Method<{ branchId: string; name: string; pin: string; role?: string }, Operator>;
+  'operators.update': Method<{ id: string; name?: string; pin?: string; role?: string }, null>;
+  'operators.delete': Method<{ id: string }, null>;
+  'session.get': Method<None, SessionState>;
+  'session.check': Method<None, SessionState>;
+  'session.signIn': Method<{ operatorId: string; pin: string }, SessionState | null>;
+  'session.lock': Method<None, SessionState>;
+  'session.signOut': Method<None, SessionState>;
+  'sync.run': Method<None, SyncResult>;
+  'sync.status': Method<None, SyncStatus>;
+  'sync.current': Method<None, SyncSnapshot>;
+  'sync.startScheduler': Method<None, null>;
+  'sync.stopScheduler': Method<None, null>;
+  'onboarding.register': Method<
+    { pharmacyName: string; fullName: string; email: string; password: string; phone: string | null; pin: string },
+    RegisterResult
+  >;
+  'onboarding.listBranches': Method<None, LinkableBranches>;
+  'onboarding.claimBranch': Method<{ branchId: string }, null>;
+  'onboarding.forceClaimBranch': Method<{ branchId: string }, null>;
+  'onboarding.createBranch': Method<{ name: string; pin: string; managerName: string }, string>;
+  'onboarding.unlink': Method<None, { error: null }>;
+}
+
+export type MethodName = keyof CoreMethods;
+export type ParamsOf<M extends MethodName> = CoreMethods[M]['params'];
+export type ResultOf<M extends MethodName> = CoreMethods[M]['result'];
+/** The parameters as `call` takes them: optional for a method without parameters. */
+export type ParamsArgument<M extends MethodName> = ParamsOf<M> extends None ? [params?: None] : [params: ParamsOf<M>];
+
+// A record with every name of the map as a key, so that the compiler refuses a name missing here.
+const kNames: Record<MethodName, true> = {
+  'app.init': true,
+  'app.readiness': true,
+  'app.visibility': true,
+  'app.focus': true,
+  'app.network': true,
+  'events.next': true,
+  'settings.get': true,
+  'settings.getMany': true,
+  'settings.set': true,
+  'locale.get': true,
+  'locale.set': true,
+  'data.clearAll': true,
+  'cloud.status': true,
+  'cloud.check': true,
+  'cloud.signIn': true,
+  'cloud.signOut': true,
+  'operators.list': true,
+  'operators.create': true,
+  'operators.update': true,
+  'operators.delete': true,
+  'session.get': true,
+  'session.check': true,
+  'session.signIn': true,
+  'session.lock': true,
+  'session.signOut': true,
+  'sync.run': true,
+  'sync.status': true,
+  'sync.current': true,
+  'sync.startScheduler': true,
+  'sync.stopScheduler': true,
+  'onboarding.register': true,
+  'onboarding.listBranches': true,
+  'onboarding.claimBranch': true,
+  'onboarding.forceClaimBranch': true,
+  'onboarding.createBranch': true,
+  'onboarding.unlink': true,
+};
+
+export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];

@@ -1,0 +1,35 @@
+/** A labelled password input with a button that shows or hides the characters. */
+import { useState } from 'react';
+
+import { IconButton } from './icon-button';
+
+interface PasswordFieldProps {
+  id: string;
+  label: string;
+  value: string;
+  onChange: (text: string) => void;
+}
+
+export function PasswordField({ id, label, value, onChange }: PasswordFieldProps) {
+  const [shown, setShown] = useState(false);
+  return (
+    <div className="field">
+      <label className="field-label" htmlFor={id}>
+        {label}
+      </label>
+      <div className="field-with-toggle">
+        <input
+          id={id}
+          className="field-input"
+          type={shown ? 'text' : 'password'}
+          autoComplete="current-password"
+          placeholder="Min. 6 characters"
+          required
+          value={value}
+          onChange={(event) => onChange(event.target.value)}
+        />
+        <IconButton icon={shown ? 'visibility_off' : 'visibility'} label={shown ? 'Hide password' : 'Show password'} onClick={() => setShown((now) => !now)} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,36 @@
+/**
+ * A labelled PIN input: characters hidden, numeric keypad, focused when shown. It keeps of what is
+ * typed or pasted what its `rule` takes (`keptPinText`), with an optional caption below.
+ */
+import { keptPinText, type PinRule } from '../lib/pin-text';
+
+interface PinFieldProps {
+  id: string;
+  label: string;
+  value: string;
+  onChange: (pin: string) => void;
+  rule: PinRule;
+  caption?: string;
+}
+
+export function PinField({ id, label, value, onChange, rule, caption }: PinFieldProps) {
+  return (
+    <div className="field">
+      <label className="field-label" htmlFor={id}>
+        {label}
+      </label>
+      <input
+        id={id}
+        className="field-input pin-input"
+        type="password"
+        inputMode="numeric"
+        autoComplete="off"
+        placeholder="••••"
+        autoFocus
+        value={value}
+        onChange={(event) => onChange(keptPinText(event.target.value, rule))}
+      />
+      {caption && <span className="field-caption">{caption}</span>}
+    </div>
+  );
+}
