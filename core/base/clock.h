@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace marovi {
@@ -25,5 +26,9 @@ std::string nowIso();
 
 // The given epoch milliseconds as a 24-character ISO-8601 text.
 std::string isoFromEpochMs(std::int64_t epochMs);
+
+// An ISO-8601 time as the cloud writes it ("2025-01-31T08:05:09.123456+00:00", with "Z", with an
+// offset, or without a fraction) as epoch milliseconds; none when it is not such a time.
+std::optional<std::int64_t> epochMsFromIso(const std::string& stamp);
 
 }  // namespace marovi
