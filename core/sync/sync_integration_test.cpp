@@ -12,6 +12,7 @@
 #include "core/api/core.h"
 #include "core/base/error.h"
 #include "core/base/ids.h"
+#include "core/sync/pull.h"
 #include "core/sync/sync_queue.h"
 #include "core/testing/temp_dir.h"
 
@@ -324,6 +325,41 @@ TEST_F(SyncIntegration, AnOperatorMadeOfflineSurvivesPullsUntilItsInsertIsPushed
   ASSERT_TRUE(device.sync()["ok"]);
   EXPECT_EQ(device.count("SELECT COUNT(*) FROM operators"), 2);
   EXPECT_EQ(cloudValue("select count(*) from operators"), "2");
+}
+
+TEST_F(SyncIntegration, AnOperatorDeletedAfterAnEarlierDeleteStaysDeleted) {
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  LocalDb& db = device.core->db();
+  auto create = [&](const std::string& id, const std::string& name) {
+    Json op = {{"id", id},        {"branch_id", branchId}, {"name", name},
+               {"pin_hash", "x"}, {"role", "operator"},    {"created_at", nowIso()}};
+    db.runUnit([&] {
+      upsertLocal(db, "operators", op);
+      enqueue(db, "operators", id, "insert", op);
+    });
+  };
+  auto remove = [&](const std::string& id) {
+    db.runUnit([&] {
+      db.writeDb("DELETE FROM operators WHERE id = ?", {id});
+      enqueue(db, "operators", id, "delete", {{"id", id}});
+    });
+  };
+  std::string y = newId(), x = newId();
+  create(y, "Yusuf");
+  ASSERT_TRUE(device.sync()["ok"]);
+  ASSERT_EQ(cloudValue("select count(*) from operators where id = '" + y + "'"), "1");
+
+  remove(y);
+  create(x, "Xavier");
+  remove(x);
+  ASSERT_TRUE(device.sync()["ok"]);
+  ASSERT_TRUE(device.sync()["ok"]);
+  for (const auto& id : {x, y}) {
+    EXPECT_EQ(device.count("SELECT COUNT(*) FROM operators WHERE id = '" + id + "'"), 0);
+    EXPECT_EQ(cloudValue("select count(*) from operators where id = '" + id + "'"), "0");
+  }
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 0);
 }
 
 TEST_F(SyncIntegration, ACycleAskedForWhileOneRunsAnswersAlreadySyncing) {
