@@ -187,6 +187,18 @@ Json notificationRecord(const Json& row) {
   return record;
 }
 
+// Ids of the table's rows with a change still queued: the device's own state of those rows wins
+// until the push has delivered it. Read inside the merge's transaction, so a change queued while
+// the pull runs is seen, or is written after the merged row.
+std::set<std::string> queuedRowIds(LocalDb& db, const std::string& table) {
+  std::set<std::string> ids;
+  for (const auto& row :
+       db.queryDb("SELECT DISTINCT row_id FROM sync_queue WHERE table_name = ?", {table})) {
+    ids.insert(text(row, "row_id"));
+  }
+  return ids;
+}
+
 // Merges cloud rows in transactions of bounded size, so other work gets the database between
 // them and a long first pull is not one durable commit per row.
 void mergeRows(LocalDb& db, const char* table, const std::vector<Json>& rows,
@@ -194,7 +206,10 @@ void mergeRows(LocalDb& db, const char* table, const std::vector<Json>& rows,
   for (std::size_t start = 0; start < rows.size(); start += kMergeChunkRows) {
     std::size_t end = std::min(rows.size(), start + kMergeChunkRows);
     db.runUnit([&] {
-      for (std::size_t i = start; i < end; ++i) upsertLocal(db, table, toRecord(rows[i]));
+      auto queued = queuedRowIds(db, table);
+      for (std::size_t i = start; i < end; ++i) {
+        if (!queued.count(text(rows[i], "id"))) upsertLocal(db, table, toRecord(rows[i]));
+      }
     });
   }
 }
@@ -262,11 +277,7 @@ void reconcileOperators(LocalDb& db, const std::string& branchId,
   std::set<std::string> listed;
   for (const auto& row : cloudRows) listed.insert(text(row, "id"));
   db.runUnit([&] {
-    std::set<std::string> queued;
-    for (const auto& row :
-         db.queryDb("SELECT DISTINCT row_id FROM sync_queue WHERE table_name = 'operators'")) {
-      queued.insert(text(row, "row_id"));
-    }
+    auto queued = queuedRowIds(db, "operators");
     for (const auto& row : cloudRows) {
       if (!queued.count(text(row, "id"))) upsertLocal(db, "operators", operatorRecord(row));
     }

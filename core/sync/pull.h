@@ -1,8 +1,10 @@
 // Pull and merge — brings the cloud's state of the branch into the local database: catalogue
 // products and the branch's batches and supplier orders changed since the branch's watermark,
 // the branch's whole staff list, the lines of the changed orders and the account's 100 newest
-// notifications. Local rows are matched by `id` and overwritten column by column; only operators
-// the cloud no longer lists (and that have no queued change) are ever deleted.
+// notifications. Local rows are matched by `id` and overwritten column by column, except rows
+// with a change still in the outbound queue: the device's own state of those wins until the push
+// has delivered it (the cloud's copy is then read again, as it carries a newer `updated_at`).
+// Only operators the cloud no longer lists (and that have no queued change) are ever deleted.
 //
 // Every read pages through the cloud's answer, ordered by `updated_at` then `id`, so a project
 // that cuts answers at N rows still yields every row. The watermark the caller stores after a

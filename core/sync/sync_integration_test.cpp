@@ -327,6 +327,86 @@ TEST_F(SyncIntegration, AnOperatorMadeOfflineSurvivesPullsUntilItsInsertIsPushed
   EXPECT_EQ(cloudValue("select count(*) from operators"), "2");
 }
 
+// A change of one number column made on the device from the value it shows, as a sale lowers a
+// batch or the product form raises a price, queued with the row's whole payload.
+struct LocalChange {
+  const char* table;
+  const char* column;
+  int delta;
+  const char* payloadColumns;
+};
+
+void PrintTo(const LocalChange& change, std::ostream* out) { *out << change.table; }
+
+class QueuedChange : public SyncIntegration, public ::testing::WithParamInterface<LocalChange> {
+ protected:
+  void change(Device& device, const std::string& id) {
+    const LocalChange& c = GetParam();
+    LocalDb& db = device.core->db();
+    db.runUnit([&] {
+      db.writeDb(std::string("UPDATE ") + c.table + " SET " + c.column + " = " + c.column +
+                     " + ? WHERE id = ?",
+                 {c.delta, id});
+      Row row = db.queryDb(std::string("SELECT ") + c.payloadColumns + " FROM " + c.table +
+                               " WHERE id = ?",
+                           {id})
+                    .front();
+      enqueue(db, c.table, id, "upsert", Json(row));
+    });
+  }
+  std::string local(Device& device, const std::string& id) {
+    const LocalChange& c = GetParam();
+    return std::to_string(device.count(std::string("SELECT CAST(") + c.column +
+                                       " AS INTEGER) FROM " + c.table + " WHERE id = '" + id +
+                                       "'"));
+  }
+  std::string inCloud(const std::string& id) {
+    const LocalChange& c = GetParam();
+    return cloudValue(std::string("select ") + c.column + "::integer from " + c.table +
+                      " where id = '" + id + "'");
+  }
+};
+
+TEST_P(QueuedChange, APullNeverUndoesAChangeStillQueued) {
+  const LocalChange& c = GetParam();
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  std::string productId = newId(), batchId = newId();
+  cloud().sql("insert into products (id, generic_name, default_sale_price) values ($1, 'Zinc', 10)",
+              {productId});
+  cloud().sql("insert into batches (id, branch_id, product_id, quantity) values ($1, $2, $3, 10)",
+              {batchId, branchId, productId});
+  ASSERT_TRUE(device.sync()["ok"]);
+  std::string id = std::string(c.table) == "products" ? productId : batchId;
+  ASSERT_EQ(local(device, id), "10");
+
+  change(device, id);
+  ASSERT_TRUE(device.sync()["ok"]);
+  EXPECT_EQ(local(device, id), std::to_string(10 + c.delta));
+  change(device, id);
+  ASSERT_TRUE(device.sync()["ok"]);
+  ASSERT_TRUE(device.sync()["ok"]);
+  EXPECT_EQ(local(device, id), std::to_string(10 + 2 * c.delta));
+  EXPECT_EQ(inCloud(id), std::to_string(10 + 2 * c.delta));
+
+  // With the queue empty, the cloud's own change reaches the device again.
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 0);
+  cloud().sql(std::string("update ") + c.table + " set " + c.column + " = 42");
+  ASSERT_TRUE(device.sync()["ok"]);
+  EXPECT_EQ(local(device, id), "42");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, QueuedChange,
+    ::testing::Values(
+        LocalChange{"batches", "quantity", -1,
+                    "id, branch_id, product_id, batch_number, quantity, cost_price, sale_price, "
+                    "expiry_date, sync_version"},
+        LocalChange{"products", "default_sale_price", 5,
+                    "id, generic_name, brand_name, category, formulation, barcode, "
+                    "default_expiry, default_cost_price, default_sale_price"}),
+    [](const auto& info) { return std::string(info.param.table); });
+
 TEST_F(SyncIntegration, AnOperatorDeletedAfterAnEarlierDeleteStaysDeleted) {
   Device device;
   std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
