@@ -37,15 +37,16 @@ class HookedTransport final : public HttpTransport {
   CurlTransport real_{{2000, 10000}};
 };
 
-// The system clock shifted, as on a device whose clock is wrong.
+// The system clock shifted, as on a device whose clock is wrong (or to let tokens expire).
 class ShiftedClock final : public Clock {
  public:
   explicit ShiftedClock(std::int64_t shiftMs) : shiftMs_(shiftMs) {}
   std::int64_t nowMs() const override { return systemClock().nowMs() + shiftMs_; }
   std::int64_t steadyMs() const override { return systemClock().steadyMs(); }
+  void shift(std::int64_t ms) { shiftMs_ = ms; }
 
  private:
-  std::int64_t shiftMs_;
+  std::atomic<std::int64_t> shiftMs_;
 };
 
 LocalCloud& cloud() { return LocalCloud::shared(); }
@@ -440,6 +441,32 @@ TEST_F(SyncIntegration, AnOperatorDeletedAfterAnEarlierDeleteStaysDeleted) {
     EXPECT_EQ(cloudValue("select count(*) from operators where id = '" + id + "'"), "0");
   }
   EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 0);
+}
+
+TEST_F(SyncIntegration, ASessionRevokedElsewhereUnlinksTheDeviceOnceItsTokenExpires) {
+  ShiftedClock clock(0);
+  Device device(&clock);
+  ASSERT_TRUE(device.registerPharmacy("owner@afya.tz")["success"]);
+  ASSERT_TRUE(device.sync()["ok"]);
+
+  // Another client signs the account out everywhere, which ends the device's session too.
+  Json other = cloud()
+                   .request("POST", "/auth/v1/token?grant_type=password",
+                            R"({"email":"owner@afya.tz","password":"secret1"})")
+                   .json();
+  ASSERT_TRUE(other["access_token"].is_string()) << other.dump();
+  ASSERT_EQ(cloud()
+                .request("POST", "/auth/v1/logout?scope=global", "",
+                         other["access_token"].get<std::string>())
+                .status,
+            204);
+  clock.shift(2 * 3600 * 1000);  // the device's access token has expired
+
+  Json result = device.sync();
+  EXPECT_FALSE(result["ok"]);
+  EXPECT_FALSE(device.call("sync.status")["linked"]);
+  EXPECT_FALSE(device.core->kv().get(kCloudSessionKey));
+  EXPECT_EQ(device.sync(), Json({{"ok", false}, {"message", "not linked"}}));
 }
 
 TEST_F(SyncIntegration, ACycleAskedForWhileOneRunsAnswersAlreadySyncing) {
