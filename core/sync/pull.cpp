@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <future>
+#include <map>
 #include <set>
 
 #include "core/base/error.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr int kPageRows = 1000;
 constexpr std::size_t kOrderIdsPerRead = 100;
 constexpr int kNotificationRows = 100;
+// The reads that fetch only rows changed since a mark, each table by its own mark.
+constexpr const char* kWatermarkedTables[] = {"products", "batches", "orders"};
 // Rows stamped by a cloud transaction that was still open while we read carry that
 // transaction's start time, which can lie before the newest time we saw: read that span again.
 constexpr std::int64_t kWatermarkMarginMs = 60000;
@@ -93,14 +96,14 @@ std::optional<std::int64_t> epochMs(const std::string& stamp) {
 }
 
 // The newest cloud time among the rows, less the margin; none when it does not pass `current`.
+// Each table's mark comes from its own read only: another read that ended later may have seen
+// times past a row of this table that changed after this read ended.
 std::optional<std::string> nextWatermark(const std::string& current,
-                                         std::initializer_list<const std::vector<Json>*> lists) {
+                                         const std::vector<Json>& rows) {
   std::optional<std::int64_t> newest;
-  for (const auto* rows : lists) {
-    for (const auto& row : *rows) {
-      auto ms = epochMs(text(row, "updated_at"));
-      if (ms && (!newest || *ms > *newest)) newest = ms;
-    }
+  for (const auto& row : rows) {
+    auto ms = epochMs(text(row, "updated_at"));
+    if (ms && (!newest || *ms > *newest)) newest = ms;
   }
   if (!newest) return std::nullopt;
   std::int64_t candidate = *newest - kWatermarkMarginMs;
@@ -298,19 +301,24 @@ void pullOperators(CloudSession& cloud, LocalDb& db, const std::string& branchId
 PullResult pullAndMerge(CloudSession& cloud, LocalDb& db, SettingsStore& settings,
                         const std::string& branchId, const std::string& accountId) {
   CloudClient& client = cloud.cloudClient();
-  std::string watermark = settings.pullWatermark(branchId);
+  std::map<std::string, std::string> watermarks;
+  for (const char* table : kWatermarkedTables) {
+    watermarks[table] = settings.pullWatermark(branchId, table);
+  }
 
   auto read = [](auto work) { return std::async(std::launch::async, std::move(work)); };
-  auto productsRead =
-      read([&] { return readAll(client, RestQuery("products").select("*"), watermark); });
+  auto productsRead = read([&] {
+    return readAll(client, RestQuery("products").select("*"), watermarks.at("products"));
+  });
   auto batchesRead = read([&] {
-    return readAll(client, RestQuery("batches").select("*").eq("branch_id", branchId), watermark);
+    return readAll(client, RestQuery("batches").select("*").eq("branch_id", branchId),
+                   watermarks.at("batches"));
   });
   auto operatorsRead = read([&] { return readOperators(client, branchId); });
   auto ordersRead = read([&] {
     return readAll(client,
                    RestQuery("orders").select(kOrderColumns).eq("buyer_branch_id", branchId),
-                   watermark);
+                   watermarks.at("orders"));
   });
   // Every read ends before any error is thrown; the first error in this order wins.
   std::vector<Json> products, batches, operators, orders;
@@ -341,7 +349,12 @@ PullResult pullAndMerge(CloudSession& cloud, LocalDb& db, SettingsStore& setting
   PullResult result;
   result.pulled = static_cast<int>(products.size() + batches.size() + operators.size() +
                                    orders.size() + notifications.size());
-  result.nextWatermark = nextWatermark(watermark, {&products, &batches, &orders});
+  const std::map<std::string, const std::vector<Json>*> watermarkedRows = {
+      {"products", &products}, {"batches", &batches}, {"orders", &orders}};
+  for (const auto& [table, rows] : watermarkedRows) {
+    auto mark = nextWatermark(watermarks.at(table), *rows);
+    if (mark) result.nextWatermarks[table] = *mark;
+  }
   return result;
 }
 
