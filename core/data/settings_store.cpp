@@ -50,15 +50,22 @@ std::optional<std::string> SettingsStore::getText(const std::string& key) {
   return value->get<std::string>();
 }
 
-std::string SettingsStore::pullWatermark(const std::string& branchId) {
-  auto rows = db_.queryDb("SELECT value FROM app_settings WHERE key = ?",
-                          {std::string(kLastPullPrefix) + branchId});
-  if (rows.empty() || !rows.front()["value"].is_string()) return kEpochWatermark;
-  return rows.front()["value"].get<std::string>();
+std::string SettingsStore::pullWatermark(const std::string& branchId, const std::string& table) {
+  std::string branchKey = kLastPullPrefix + branchId;
+  std::string tableKey = branchKey + "_" + table;
+  std::optional<std::string> branchMark;
+  for (const auto& row : db_.queryDb("SELECT key, value FROM app_settings WHERE key IN (?, ?)",
+                                     {tableKey, branchKey})) {
+    if (!row["value"].is_string()) continue;
+    if (row["key"] == tableKey) return row["value"].get<std::string>();
+    branchMark = row["value"].get<std::string>();
+  }
+  return branchMark.value_or(kEpochWatermark);
 }
 
-void SettingsStore::setPullWatermark(const std::string& branchId, const std::string& iso) {
-  db_.writeDb(kUpsert, {std::string(kLastPullPrefix) + branchId, iso});
+void SettingsStore::setPullWatermark(const std::string& branchId, const std::string& table,
+                                     const std::string& iso) {
+  db_.writeDb(kUpsert, {kLastPullPrefix + branchId + "_" + table, iso});
 }
 
 void SettingsStore::removeLinkKeys() {

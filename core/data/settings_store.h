@@ -1,6 +1,7 @@
 // SettingsStore — the device's key-value settings in the local table `app_settings`. Values are
 // stored as their JSON encoding, encoded exactly once ("\"2025-01-31T08:05:09.123Z\"" for a
-// text), except the pull watermarks ("last_pull_" + branch id), which are plain ISO texts.
+// text), except the pull watermarks ("last_pull_" + branch id + "_" + table), which are plain
+// ISO texts.
 // Reads never fail (a missing row, a failed read or an undecodable value give none); writes throw
 // the database's error and keep the previous value. Thread-safe, as LocalDb is.
 #pragma once
@@ -34,9 +35,12 @@ class SettingsStore {
   // The branch this device works for, none when unset or unreadable.
   std::optional<std::string> branchId() { return getText("branch_id"); }
 
-  // Pull watermark of a branch, stored as plain text; "1970-01-01T00:00:00Z" when absent.
-  std::string pullWatermark(const std::string& branchId);
-  void setPullWatermark(const std::string& branchId, const std::string& iso);
+  // Pull watermark of one table of a branch. A table without a mark of its own yet reads the
+  // branch's single mark that earlier versions kept ("last_pull_" + branch id), so an upgraded
+  // device does not fetch everything again; "1970-01-01T00:00:00Z" when neither is set.
+  std::string pullWatermark(const std::string& branchId, const std::string& table);
+  void setPullWatermark(const std::string& branchId, const std::string& table,
+                        const std::string& iso);
 
   // Forgets the branch and account link, keeping every other setting.
   void removeLinkKeys();

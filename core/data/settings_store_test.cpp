@@ -56,13 +56,24 @@ TEST_F(SettingsStoreTest, UndecodableOrNonTextBranchReadsAsNone) {
   EXPECT_EQ(settings_.branchId(), "b-1");
 }
 
-TEST_F(SettingsStoreTest, WatermarksArePlainTextPerBranch) {
-  EXPECT_EQ(settings_.pullWatermark("b1"), "1970-01-01T00:00:00Z");
-  settings_.setPullWatermark("b1", "2025-02-01T10:00:00.000Z");
-  settings_.setPullWatermark("b2", "2025-03-01T10:00:00.000Z");
-  EXPECT_EQ(raw("last_pull_b1"), "2025-02-01T10:00:00.000Z");
-  EXPECT_EQ(settings_.pullWatermark("b1"), "2025-02-01T10:00:00.000Z");
-  EXPECT_EQ(settings_.pullWatermark("b2"), "2025-03-01T10:00:00.000Z");
+TEST_F(SettingsStoreTest, WatermarksArePlainTextPerBranchAndTable) {
+  EXPECT_EQ(settings_.pullWatermark("b1", "orders"), "1970-01-01T00:00:00Z");
+  settings_.setPullWatermark("b1", "orders", "2025-02-01T10:00:00.000Z");
+  settings_.setPullWatermark("b2", "orders", "2025-03-01T10:00:00.000Z");
+  EXPECT_EQ(raw("last_pull_b1_orders"), "2025-02-01T10:00:00.000Z");
+  EXPECT_EQ(settings_.pullWatermark("b1", "orders"), "2025-02-01T10:00:00.000Z");
+  EXPECT_EQ(settings_.pullWatermark("b2", "orders"), "2025-03-01T10:00:00.000Z");
+  EXPECT_EQ(settings_.pullWatermark("b1", "products"), "1970-01-01T00:00:00Z");
+}
+
+TEST_F(SettingsStoreTest, ATableWithoutAMarkOfItsOwnReadsTheBranchsEarlierMark) {
+  db_.writeDb(
+      "INSERT INTO app_settings (key, value) VALUES ('last_pull_b1', "
+      "'2025-01-01T08:00:00.000Z')");
+  settings_.setPullWatermark("b1", "products", "2025-02-01T10:00:00.000Z");
+  EXPECT_EQ(settings_.pullWatermark("b1", "products"), "2025-02-01T10:00:00.000Z");
+  EXPECT_EQ(settings_.pullWatermark("b1", "batches"), "2025-01-01T08:00:00.000Z");
+  EXPECT_EQ(settings_.pullWatermark("b2", "batches"), "1970-01-01T00:00:00Z");
 }
 
 TEST_F(SettingsStoreTest, UnlinkingRemovesOnlyTheLinkKeys) {

@@ -130,9 +130,21 @@ SessionRecord CloudClient::signInWithPassword(const std::string& email,
   return adopt(body);
 }
 
+bool refusesTokens(int status) {
+  return status >= 400 && status <= 499 && status != 408 && status != 409 && status != 429;
+}
+
 SessionRecord CloudClient::refreshWith(const std::string& refreshToken) {
-  Json body = authCall("POST", "/token?grant_type=refresh_token",
-                       {{"refresh_token", refreshToken}}, config_.anonKey);
+  Json body;
+  try {
+    body = authCall("POST", "/token?grant_type=refresh_token", {{"refresh_token", refreshToken}},
+                    config_.anonKey);
+  } catch (const Error& e) {
+    // A refused refresh token (revoked, signed out elsewhere, already spent) ends the session:
+    // keeping it would only fail every later call the same way.
+    if (refusesTokens(e.status())) forgetSession();
+    throw;
+  }
   if (!isSession(body)) throw Error("The cloud did not return a session");
   return adopt(body);
 }
@@ -159,8 +171,10 @@ SessionRecord CloudClient::refreshSession() {
   if (!before) throw Error("Auth session missing!", 400);
   std::lock_guard refreshing(refreshMutex_);
   auto now = currentSession();
-  // Another thread refreshed while this one waited: its session is the fresh one.
-  if (now && (*now)["refresh_token"] != (*before)["refresh_token"]) return *now;
+  // Another thread refreshed while this one waited: its session is the fresh one, or none when
+  // the cloud refused it.
+  if (!now) throw Error("Auth session missing!", 400);
+  if ((*now)["refresh_token"] != (*before)["refresh_token"]) return *now;
   return refreshWith((*before)["refresh_token"].get<std::string>());
 }
 

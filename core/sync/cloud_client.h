@@ -4,7 +4,9 @@
 // The client keeps the current session in memory. Before a table request it refreshes a session
 // that expires within 60 seconds; every session it obtains is handed to the session listener
 // (set by CloudSession, which stores it durably) before it is used, since refresh tokens are
-// single-use. Table requests carry the session's access token, or the anonymous key without one.
+// single-use. A refresh the cloud refuses (see refusesTokens) forgets the session, and the
+// listener is told (none). Table requests carry the session's access token, or the anonymous key
+// without one.
 //
 // Failures throw marovi::Error with the server's own message and the HTTP status (0 when no
 // answer came). Thread-safe: the session is guarded, and concurrent refreshes of one session
@@ -46,7 +48,8 @@ class CloudClient {
   // Adopts stored tokens: refreshes them when the access token has expired, otherwise checks
   // them with the server. Returns the session now held.
   SessionRecord setSession(const std::string& accessToken, const std::string& refreshToken);
-  // Refreshes the held session (throws "Auth session missing!" without one).
+  // Refreshes the held session (throws "Auth session missing!" without one). A refusal of the
+  // refresh token forgets the session before it is thrown.
   SessionRecord refreshSession();
   std::optional<SessionRecord> currentSession() const;
   Json getUser();
@@ -74,6 +77,11 @@ class CloudClient {
   SessionListener listener_;
   std::mutex refreshMutex_;  // one refresh at a time
 };
+
+// Whether an auth answer with this HTTP status refuses the tokens themselves (4xx), as opposed
+// to no answer (0), a server failure (5xx), a conflict (409), a timeout (408) or a request to
+// slow down (429), after which the same tokens may still work.
+bool refusesTokens(int status);
 
 // Decodes a JWT's payload without checking its signature (the server checks it); none when the
 // text is not a JWT.

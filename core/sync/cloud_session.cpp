@@ -8,9 +8,11 @@ namespace marovi {
 CloudSession::CloudSession(CloudConfig config, HttpTransport& http, Clock& clock, KvStore& kv,
                            SettingsStore& settings)
     : client_(std::move(config), http, clock), clock_(clock), kv_(kv), settings_(settings) {
-  // Every session the client obtains (sign-in, refresh, rotation) is stored before it is used.
+  // Every session the client obtains (sign-in, refresh, rotation) is stored before it is used;
+  // a session it forgets (sign-out, a refused refresh) unlinks the device and removes the copy.
   client_.setSessionListener([this](const std::optional<SessionRecord>& session) {
     storeSession(session);
+    if (!session) setLinked(false);
   });
 }
 
@@ -93,7 +95,7 @@ bool CloudSession::runCheck() {
       return true;
     } catch (const Error& e) {
       setLinked(false);
-      if (e.status() >= 400 && e.status() <= 499) {
+      if (refusesTokens(e.status())) {
         logger().warn("The cloud refused the stored session ({}); signing in is needed again",
                       e.status());
         storeSession(std::nullopt);

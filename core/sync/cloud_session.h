@@ -5,7 +5,10 @@
 //
 // - checkCloudLink: true when linked. At most one check runs at a time; callers that arrive
 //   while one runs share its result. A network failure keeps the stored copy; only a 4xx refusal
-//   of the stored tokens removes it.
+//   of the stored tokens removes it (refusesTokens).
+// - The same refusal of a refresh at any later time (the account signed out elsewhere, the token
+//   revoked) forgets the session, removes the stored copy and unlinks the device, so signing in
+//   is asked for again; no answer, a 5xx or a 409 keep all three.
 // - getAccessToken(force): a fresh access token (refreshed when it expires within 60 s or when
 //   forced), or none.
 // - signInToCloud: throws marovi::Error with the cloud's message, or "POS not configured —

@@ -153,6 +153,43 @@ TEST_F(CloudSessionTest, FailedRefreshGivesNoTokenAndKeepsTheLink) {
   EXPECT_EQ((*stored())["refresh_token"], "r1");
 }
 
+TEST_F(CloudSessionTest, ARefreshRefusedWithA4xxUnlinksButOtherFailuresKeepTheSession) {
+  struct Case {
+    int status;  // 0: no answer
+    bool forgotten;
+  };
+  for (Case c : {Case{400, true}, Case{401, true}, Case{403, true}, Case{409, false},
+                 Case{429, false}, Case{500, false}, Case{503, false}, Case{0, false}}) {
+    storeSession(sessionExpiringIn(3600, "r1"));
+    CloudSession session(config_, http_, clock_, kv_, settings_);
+    onlineCloud();
+    ASSERT_TRUE(session.checkCloudLink());
+    clock_.advance(2 * 3600 * 1000);  // the access token has expired: the next call refreshes
+    http_.handle([&](const HttpRequest& r) -> HttpResponse {
+      if (r.url.find("grant_type=refresh_token") == std::string::npos) {
+        return json(200, Json::array());
+      }
+      if (c.status == 0) throw Error("Network error: Couldn't connect to server");
+      return json(c.status,
+                  {{"error", "invalid_grant"},
+                   {"error_description", "Invalid Refresh Token: Refresh Token Not Found"}});
+    });
+    try {
+      session.cloudClient().execute(RestQuery("products").select("*"));
+      FAIL() << c.status;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.status(), c.status);
+      if (c.status) {
+        EXPECT_STREQ(e.what(), "Invalid Refresh Token: Refresh Token Not Found");
+      }
+    }
+    EXPECT_EQ(session.linked(), !c.forgotten) << c.status;
+    EXPECT_EQ(stored().has_value(), !c.forgotten) << c.status;
+    EXPECT_EQ(session.checkCloudLink(), !c.forgotten) << c.status;
+    EXPECT_EQ(session.getAccessToken(), std::nullopt) << c.status;
+  }
+}
+
 TEST_F(CloudSessionTest, ChecksStartedTogetherSetTheSessionOnce) {
   storeSession(sessionExpiringIn(3600, "r1"));
   CloudSession session(config_, http_, clock_, kv_, settings_);

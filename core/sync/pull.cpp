@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <future>
+#include <map>
 #include <set>
 
 #include "core/base/error.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr int kPageRows = 1000;
 constexpr std::size_t kOrderIdsPerRead = 100;
 constexpr int kNotificationRows = 100;
+// The reads that fetch only rows changed since a mark, each table by its own mark.
+constexpr const char* kWatermarkedTables[] = {"products", "batches", "orders"};
 // Rows stamped by a cloud transaction that was still open while we read carry that
 // transaction's start time, which can lie before the newest time we saw: read that span again.
 constexpr std::int64_t kWatermarkMarginMs = 60000;
@@ -93,14 +96,14 @@ std::optional<std::int64_t> epochMs(const std::string& stamp) {
 }
 
 // The newest cloud time among the rows, less the margin; none when it does not pass `current`.
+// Each table's mark comes from its own read only: another read that ended later may have seen
+// times past a row of this table that changed after this read ended.
 std::optional<std::string> nextWatermark(const std::string& current,
-                                         std::initializer_list<const std::vector<Json>*> lists) {
+                                         const std::vector<Json>& rows) {
   std::optional<std::int64_t> newest;
-  for (const auto* rows : lists) {
-    for (const auto& row : *rows) {
-      auto ms = epochMs(text(row, "updated_at"));
-      if (ms && (!newest || *ms > *newest)) newest = ms;
-    }
+  for (const auto& row : rows) {
+    auto ms = epochMs(text(row, "updated_at"));
+    if (ms && (!newest || *ms > *newest)) newest = ms;
   }
   if (!newest) return std::nullopt;
   std::int64_t candidate = *newest - kWatermarkMarginMs;
@@ -187,6 +190,18 @@ Json notificationRecord(const Json& row) {
   return record;
 }
 
+// Ids of the table's rows with a change still queued: the device's own state of those rows wins
+// until the push has delivered it. Read inside the merge's transaction, so a change queued while
+// the pull runs is seen, or is written after the merged row.
+std::set<std::string> queuedRowIds(LocalDb& db, const std::string& table) {
+  std::set<std::string> ids;
+  for (const auto& row :
+       db.queryDb("SELECT DISTINCT row_id FROM sync_queue WHERE table_name = ?", {table})) {
+    ids.insert(text(row, "row_id"));
+  }
+  return ids;
+}
+
 // Merges cloud rows in transactions of bounded size, so other work gets the database between
 // them and a long first pull is not one durable commit per row.
 void mergeRows(LocalDb& db, const char* table, const std::vector<Json>& rows,
@@ -194,7 +209,10 @@ void mergeRows(LocalDb& db, const char* table, const std::vector<Json>& rows,
   for (std::size_t start = 0; start < rows.size(); start += kMergeChunkRows) {
     std::size_t end = std::min(rows.size(), start + kMergeChunkRows);
     db.runUnit([&] {
-      for (std::size_t i = start; i < end; ++i) upsertLocal(db, table, toRecord(rows[i]));
+      auto queued = queuedRowIds(db, table);
+      for (std::size_t i = start; i < end; ++i) {
+        if (!queued.count(text(rows[i], "id"))) upsertLocal(db, table, toRecord(rows[i]));
+      }
     });
   }
 }
@@ -262,11 +280,7 @@ void reconcileOperators(LocalDb& db, const std::string& branchId,
   std::set<std::string> listed;
   for (const auto& row : cloudRows) listed.insert(text(row, "id"));
   db.runUnit([&] {
-    std::set<std::string> queued;
-    for (const auto& row :
-         db.queryDb("SELECT DISTINCT row_id FROM sync_queue WHERE table_name = 'operators'")) {
-      queued.insert(text(row, "row_id"));
-    }
+    auto queued = queuedRowIds(db, "operators");
     for (const auto& row : cloudRows) {
       if (!queued.count(text(row, "id"))) upsertLocal(db, "operators", operatorRecord(row));
     }
@@ -287,19 +301,24 @@ void pullOperators(CloudSession& cloud, LocalDb& db, const std::string& branchId
 PullResult pullAndMerge(CloudSession& cloud, LocalDb& db, SettingsStore& settings,
                         const std::string& branchId, const std::string& accountId) {
   CloudClient& client = cloud.cloudClient();
-  std::string watermark = settings.pullWatermark(branchId);
+  std::map<std::string, std::string> watermarks;
+  for (const char* table : kWatermarkedTables) {
+    watermarks[table] = settings.pullWatermark(branchId, table);
+  }
 
   auto read = [](auto work) { return std::async(std::launch::async, std::move(work)); };
-  auto productsRead =
-      read([&] { return readAll(client, RestQuery("products").select("*"), watermark); });
+  auto productsRead = read([&] {
+    return readAll(client, RestQuery("products").select("*"), watermarks.at("products"));
+  });
   auto batchesRead = read([&] {
-    return readAll(client, RestQuery("batches").select("*").eq("branch_id", branchId), watermark);
+    return readAll(client, RestQuery("batches").select("*").eq("branch_id", branchId),
+                   watermarks.at("batches"));
   });
   auto operatorsRead = read([&] { return readOperators(client, branchId); });
   auto ordersRead = read([&] {
     return readAll(client,
                    RestQuery("orders").select(kOrderColumns).eq("buyer_branch_id", branchId),
-                   watermark);
+                   watermarks.at("orders"));
   });
   // Every read ends before any error is thrown; the first error in this order wins.
   std::vector<Json> products, batches, operators, orders;
@@ -330,7 +349,12 @@ PullResult pullAndMerge(CloudSession& cloud, LocalDb& db, SettingsStore& setting
   PullResult result;
   result.pulled = static_cast<int>(products.size() + batches.size() + operators.size() +
                                    orders.size() + notifications.size());
-  result.nextWatermark = nextWatermark(watermark, {&products, &batches, &orders});
+  const std::map<std::string, const std::vector<Json>*> watermarkedRows = {
+      {"products", &products}, {"batches", &batches}, {"orders", &orders}};
+  for (const auto& [table, rows] : watermarkedRows) {
+    auto mark = nextWatermark(watermarks.at(table), *rows);
+    if (mark) result.nextWatermarks[table] = *mark;
+  }
   return result;
 }
 

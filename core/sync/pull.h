@@ -1,14 +1,17 @@
 // Pull and merge — brings the cloud's state of the branch into the local database: catalogue
-// products and the branch's batches and supplier orders changed since the branch's watermark,
+// products and the branch's batches and supplier orders changed since their table's watermark,
 // the branch's whole staff list, the lines of the changed orders and the account's 100 newest
-// notifications. Local rows are matched by `id` and overwritten column by column; only operators
-// the cloud no longer lists (and that have no queued change) are ever deleted.
+// notifications. Local rows are matched by `id` and overwritten column by column, except rows
+// with a change still in the outbound queue: the device's own state of those wins until the push
+// has delivered it (the cloud's copy is then read again, as it carries a newer `updated_at`).
+// Only operators the cloud no longer lists (and that have no queued change) are ever deleted.
 //
 // Every read pages through the cloud's answer, ordered by `updated_at` then `id`, so a project
-// that cuts answers at N rows still yields every row. The watermark the caller stores after a
-// completed cycle comes from the cloud's own clock (the newest `updated_at` read, less a margin
-// so rows written by cloud transactions still open during the read are read again), never the
-// device's, so an incremental pull ends with the same local rows as a full pull.
+// that cuts answers at N rows still yields every row. Products, batches and orders each have a
+// watermark of their own, taken from their own read: the newest `updated_at` it returned (the
+// cloud's clock, never the device's), less a margin so rows written by cloud transactions still
+// open during the read are read again. So an incremental pull ends with the same local rows as a
+// full pull, however long another table's read took.
 //
 // The merge runs in transactions of at most kMergeChunkRows rows so other work runs between them;
 // a failure keeps what earlier transactions merged.
@@ -16,6 +19,7 @@
 // Thread safety: any thread; the four main reads run on threads of their own.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +37,9 @@ inline constexpr std::size_t kMergeChunkRows = 500;
 struct PullResult {
   // Products, batches, operators, orders and notifications read (order lines not counted).
   int pulled = 0;
-  // The watermark to store once the cycle completes; none when no watermarked row was read.
-  std::optional<std::string> nextWatermark;
+  // Per watermarked table ("products", "batches", "orders"): the watermark to store once the
+  // cycle completes. A table whose read brought no newer mark is absent.
+  std::map<std::string, std::string> nextWatermarks;
 };
 
 // Reads the branch's changes since its watermark and merges them. Throws the cloud's error (the

@@ -99,8 +99,11 @@ TEST_F(PullTest, MergesEachTableWithItsDefaultsAndCountsTheRows) {
   EXPECT_EQ(notification["admin_only"], 1);
   EXPECT_EQ(notification["read"], 0);
   EXPECT_EQ(one("SELECT name FROM operators")["name"], "Asha");
-  // The newest cloud time read, less the margin for transactions still open at the read.
-  EXPECT_EQ(result.nextWatermark, "2025-03-01T09:59:00.250Z");
+  // Each table's newest cloud time read, less the margin for transactions still open at the read.
+  EXPECT_EQ(result.nextWatermarks,
+            (std::map<std::string, std::string>{{"products", "2025-03-01T09:59:00.250Z"},
+                                                {"batches", "2025-03-01T08:59:00.000Z"},
+                                                {"orders", "2025-03-01T07:59:00.000Z"}}));
 }
 
 TEST_F(PullTest, AFailedOrdersReadFailsThePullWithNothingMerged) {
@@ -118,7 +121,7 @@ TEST_F(PullTest, AFailedOrdersReadFailsThePullWithNothingMerged) {
 }
 
 TEST_F(PullTest, NoRowsLeaveTheWatermarkWhereItWas) {
-  EXPECT_FALSE(pullAndMerge(cloud_, db_, settings_, "br", "acc").nextWatermark);
+  EXPECT_TRUE(pullAndMerge(cloud_, db_, settings_, "br", "acc").nextWatermarks.empty());
 }
 
 TEST_F(PullTest, OperatorsTheCloudNoLongerListsGoUnlessAChangeIsQueued) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/base/error.h"
@@ -59,65 +60,124 @@ void removeEntries(LocalDb& db, const std::vector<std::string>& ids) {
   writeForIds(db, "DELETE FROM sync_queue WHERE id IN ", ids);
 }
 
-// Reads the queue, oldest first, drops undecodable entries and builds the groups.
-std::vector<Group> readGroups(LocalDb& db) {
-  std::vector<Group> groups;
-  std::map<std::string, std::size_t> groupIndex;
-  // Where a row's whole-row writes are folded: group and delivery position.
-  std::map<std::pair<std::string, std::string>, std::pair<std::size_t, std::size_t>> rowPlace;
-  std::vector<std::string> undecodable;
+struct Entry {
+  std::string id;
+  std::string table;
+  std::string rowId;
+  std::string operation;
+  Json payload;
+};
 
-  auto entries = db.queryDb(
-      "SELECT id, table_name, row_id, operation, payload FROM sync_queue "
-      "ORDER BY created_at, rowid");
-  for (const auto& entry : entries) {
-    std::string id = entry["id"].get<std::string>();
-    auto payload = Json::parse(
-        entry["payload"].is_string() ? entry["payload"].get<std::string>() : std::string(), nullptr,
-        false);
+// Reads the queue, oldest first, and drops entries whose payload is not valid JSON.
+std::vector<Entry> readEntries(LocalDb& db) {
+  std::vector<Entry> entries;
+  std::vector<std::string> undecodable;
+  auto text = [](const Row& row, const char* column) {
+    return row[column].is_string() ? row[column].get<std::string>() : std::string();
+  };
+  for (const auto& row : db.queryDb("SELECT id, table_name, row_id, operation, payload "
+                                    "FROM sync_queue ORDER BY created_at, rowid")) {
+    auto payload = Json::parse(text(row, "payload"), nullptr, false);
     if (payload.is_discarded()) {
-      undecodable.push_back(id);
+      undecodable.push_back(text(row, "id"));
       continue;
     }
-    std::string table =
-        entry["table_name"].is_string() ? entry["table_name"].get<std::string>() : "";
-    std::string rowId = entry["row_id"].is_string() ? entry["row_id"].get<std::string>() : "";
-    std::string operation =
-        entry["operation"].is_string() ? entry["operation"].get<std::string>() : "";
-
-    auto key = std::make_pair(table, rowId);
-    if (writesWholeRow(operation)) {
-      if (auto found = rowPlace.find(key); found != rowPlace.end()) {
-        Delivery& delivery = groups[found->second.first].deliveries[found->second.second];
-        foldPayload(delivery.payload, payload);
-        delivery.entryIds.push_back(id);
-        continue;
-      }
-    }
-    std::string groupKey = table + ":" + operation;
-    auto [slot, isNew] = groupIndex.try_emplace(groupKey, groups.size());
-    if (isNew) groups.push_back({table, operation, {}});
-    Group& group = groups[slot->second];
-    if (!writesWholeRow(operation)) {
-      // Deletes and unknown words: one delivery per row within the group.
-      auto same = std::find_if(group.deliveries.begin(), group.deliveries.end(),
-                               [&](const Delivery& d) { return d.rowId == rowId; });
-      if (same != group.deliveries.end()) {
-        same->payload = payload;
-        same->entryIds.push_back(id);
-        continue;
-      }
-    } else {
-      rowPlace[key] = {slot->second, group.deliveries.size()};
-    }
-    group.deliveries.push_back({rowId, payload, {id}});
+    entries.push_back({text(row, "id"), text(row, "table_name"), text(row, "row_id"),
+                       text(row, "operation"), std::move(payload)});
   }
   if (!undecodable.empty()) {
     logger().warn("Dropping {} queued change(s) whose payload is not valid JSON",
                   undecodable.size());
     removeEntries(db, undecodable);
   }
+  return entries;
+}
+
+// Builds the groups. Each row's deletes and whole-row writes become one delivery of the row's
+// newest operation: a delete (standing at the place of that delete), or one upsert of the writes
+// made after the row's last delete (standing at the place of the first of them). Every older
+// entry of the row leaves the queue with that delivery. Unknown operation words keep one
+// delivery per row within their own group.
+std::vector<Group> buildGroups(const std::vector<Entry>& entries) {
+  struct RowPlan {
+    std::vector<std::size_t> members;  // deletes and whole-row writes, in queue order
+    std::optional<std::size_t> lastDelete;
+    std::size_t anchor = 0;  // the member at whose place the delivery stands
+  };
+  std::map<std::pair<std::string, std::string>, RowPlan> plans;
+  auto isDelete = [&](std::size_t i) { return entries[i].operation == "delete"; };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!isDelete(i) && !writesWholeRow(entries[i].operation)) continue;
+    RowPlan& plan = plans[{entries[i].table, entries[i].rowId}];
+    plan.members.push_back(i);
+    if (isDelete(i)) plan.lastDelete = i;
+  }
+  for (auto& [row, plan] : plans) {
+    if (isDelete(plan.members.back())) {
+      plan.anchor = plan.members.back();
+    } else {
+      plan.anchor = *std::find_if(plan.members.begin(), plan.members.end(), [&](std::size_t i) {
+        return !plan.lastDelete || i > *plan.lastDelete;
+      });
+    }
+  }
+
+  std::vector<Group> groups;
+  std::map<std::string, std::size_t> groupIndex;
+  auto groupFor = [&](const Entry& entry) -> Group& {
+    auto [slot, isNew] = groupIndex.try_emplace(entry.table + ":" + entry.operation, groups.size());
+    if (isNew) groups.push_back({entry.table, entry.operation, {}});
+    return groups[slot->second];
+  };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    if (!isDelete(i) && !writesWholeRow(entry.operation)) {
+      Group& group = groupFor(entry);
+      auto same = std::find_if(group.deliveries.begin(), group.deliveries.end(),
+                               [&](const Delivery& d) { return d.rowId == entry.rowId; });
+      if (same != group.deliveries.end()) {
+        same->payload = entry.payload;
+        same->entryIds.push_back(entry.id);
+      } else {
+        group.deliveries.push_back({entry.rowId, entry.payload, {entry.id}});
+      }
+      continue;
+    }
+    const RowPlan& plan = plans.at({entry.table, entry.rowId});
+    if (i != plan.anchor) continue;
+    Delivery delivery{entry.rowId, isDelete(i) ? entry.payload : Json(), {}};
+    for (std::size_t member : plan.members) {
+      delivery.entryIds.push_back(entries[member].id);
+      bool afterLastDelete = !plan.lastDelete || member > *plan.lastDelete;
+      if (!isDelete(i) && afterLastDelete) foldPayload(delivery.payload, entries[member].payload);
+    }
+    groupFor(entry).deliveries.push_back(std::move(delivery));
+  }
   return groups;
+}
+
+RestQuery deleteQuery(const std::string& table, const Chunk& chunk) {
+  std::vector<std::string> rowIds;
+  for (const Delivery* delivery : chunk) rowIds.push_back(delivery->rowId);
+  return RestQuery(table).remove().in("id", rowIds);
+}
+
+// Deliveries of a delete group split so that no request's URL grows past kMaxDeleteUrlBytes
+// (a row id too long to share a request goes alone).
+std::vector<Chunk> deleteChunks(const std::string& baseUrl, const Group& group) {
+  std::vector<Chunk> chunks;
+  for (const auto& delivery : group.deliveries) {
+    if (!chunks.empty()) {
+      Chunk grown = chunks.back();
+      grown.push_back(&delivery);
+      if (deleteQuery(group.table, grown).toRequest(baseUrl).url.size() <= kMaxDeleteUrlBytes) {
+        chunks.back() = std::move(grown);
+        continue;
+      }
+    }
+    chunks.push_back({&delivery});
+  }
+  return chunks;
 }
 
 // Deliveries of one group that go in one bulk upsert. The cloud wants every object of a bulk body
@@ -198,6 +258,21 @@ void upsertChunk(CloudClient& client, LocalDb& db, const std::string& table, con
   }
 }
 
+void deleteChunk(CloudClient& client, LocalDb& db, const std::string& table, const Chunk& chunk,
+                 PushResult& result) {
+  std::size_t entries = 0;
+  for (const Delivery* delivery : chunk) entries += delivery->entryIds.size();
+  try {
+    client.execute(deleteQuery(table, chunk));
+  } catch (const std::exception& e) {
+    logger().warn("Push of {} deletes from {} failed: {}", entries, table, e.what());
+    result.failed += static_cast<int>(entries);
+    return;
+  }
+  markDelivered(db, table, chunk);
+  result.uploaded += static_cast<int>(entries);
+}
+
 }  // namespace
 
 PushResult QueuePusher::pushQueue() {
@@ -208,27 +283,14 @@ PushResult QueuePusher::pushQueue() {
 PushResult QueuePusher::pushLocked() {
   PushResult result;
   if (!cloud_.linked()) return result;
-  auto groups = readGroups(db_);
+  auto groups = buildGroups(readEntries(db_));
   CloudClient& client = cloud_.cloudClient();
 
   for (const Group& group : groups) {
     if (group.operation == "delete") {
-      std::vector<std::string> rowIds;
-      std::vector<std::string> entryIds;
-      for (const auto& delivery : group.deliveries) {
-        rowIds.push_back(delivery.rowId);
-        entryIds.insert(entryIds.end(), delivery.entryIds.begin(), delivery.entryIds.end());
+      for (const auto& chunk : deleteChunks(client.config().url, group)) {
+        deleteChunk(client, db_, group.table, chunk, result);
       }
-      try {
-        client.execute(RestQuery(group.table).remove().in("id", rowIds));
-      } catch (const std::exception& e) {
-        logger().warn("Push of {} deletes from {} failed: {}", entryIds.size(), group.table,
-                      e.what());
-        result.failed += static_cast<int>(entryIds.size());
-        continue;
-      }
-      removeEntries(db_, entryIds);
-      result.uploaded += static_cast<int>(entryIds.size());
     } else if (writesWholeRow(group.operation)) {
       for (const auto& chunk : bulkChunks(group)) {
         upsertChunk(client, db_, group.table, chunk, result);

@@ -1,12 +1,16 @@
 // QueuePusher — delivers the outbound change queue (`sync_queue`) to the cloud tables and removes
 // every entry the cloud accepted.
 //
-// Entries go by group (table and operation, in the order of each group's first entry). A delete
-// group is one cloud delete of all its rows. Inserts, updates and upserts all upsert a full row,
-// so a row's entries in every such group are folded into one upsert: the columns of all its
-// payloads, later values winning, sent at the place of the row's first entry. The cloud therefore
-// never ends with an older payload of a row after a newer one, and every folded entry leaves the
-// queue when that upsert is accepted. Entries made while a push runs wait for the next push.
+// Entries go by group (table and operation, in the order of each group's first entry). Each row
+// ends as its newest entry says, and all its entries leave the queue with that one delivery:
+// - newest entry a delete: the row is deleted (at the place of that delete), and no older write
+//   of it is sent;
+// - newest entry an insert, update or upsert (all of which upsert a full row): the writes made
+//   after the row's last delete are folded into one upsert — the columns of all their payloads,
+//   later values winning — sent at the place of the first of them.
+// The cloud therefore never ends with an older state of a row after a newer one. A delete group
+// goes in as few cloud deletes as keep each request's URL within kMaxDeleteUrlBytes. Entries
+// made while a push runs wait for the next push.
 //
 // The rows of a group go in bulk upserts of up to kPushChunkRows rows naming the same columns.
 // The cloud takes or refuses a bulk body whole; a refused body is sent again row by row, so
@@ -34,6 +38,8 @@ namespace marovi {
 
 // Rows per bulk upsert.
 inline constexpr std::size_t kPushChunkRows = 500;
+// Longest URL of one delete request: servers and proxies commonly refuse request lines past 8 KB.
+inline constexpr std::size_t kMaxDeleteUrlBytes = 4096;
 
 struct PushResult {
   int uploaded = 0;

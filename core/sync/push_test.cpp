@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "core/base/ids.h"
 #include "core/data/sync_queue.h"
 #include "core/testing/fake_device_test.h"
 #include "core/testing/fake_http.h"
@@ -174,6 +175,86 @@ TEST_F(PushTest, DeletesGoAsOneCallPerGroup) {
   EXPECT_NE(calls()[0].url.find("id=in.%28%22o1%22%2C%22o2%22%29"), std::string::npos)
       << calls()[0].url;
   EXPECT_EQ(queued(), 0);
+}
+
+TEST_F(PushTest, EachRowEndsAsItsNewestEntrySays) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> entries;  // row id, operation
+    std::vector<std::string> sent;                             // method and row ids per request
+  };
+  const std::vector<Case> cases = {
+      {"created then deleted", {{"x", "insert"}, {"x", "delete"}}, {"DELETE x"}},
+      {"a delete group opened earlier",
+       {{"y", "delete"}, {"x", "insert"}, {"x", "update"}, {"x", "delete"}},
+       {"DELETE y,x"}},
+      {"deleted then written again", {{"x", "delete"}, {"x", "insert"}}, {"POST x"}},
+      {"written, deleted, written again",
+       {{"z", "insert"}, {"x", "insert"}, {"x", "delete"}, {"x", "update"}},
+       {"POST z", "POST x"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    LocalDb db(dir.path());
+    SettingsStore settings(db);
+    QueuePusher pusher(db, settings, cloud_, clock_);
+    for (const auto& [rowId, operation] : c.entries) {
+      enqueue(db, clock_, "operators", rowId, operation,
+              operation == "delete" ? Json{{"id", rowId}}
+                                    : Json{{"id", rowId}, {"name", operation + " " + rowId}});
+    }
+    std::size_t before = http_.requests().size();
+    EXPECT_EQ(pusher.pushQueue().failed, 0) << c.name;
+    std::vector<std::string> sent;
+    auto requests = http_.requests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+      std::string ids;
+      if (requests[i].method == "DELETE") {
+        for (const auto& [rowId, operation] : c.entries) {
+          bool named = requests[i].url.find("%22" + rowId + "%22") != std::string::npos;
+          if (named && ids.find(rowId) == std::string::npos)
+            ids += (ids.empty() ? "" : ",") + rowId;
+        }
+      } else {
+        for (const Json& row : rowsOf(requests[i])) {
+          std::string id = row["id"];
+          ids += (ids.empty() ? "" : ",") + id;
+          std::string newest;
+          for (const auto& [rowId, operation] : c.entries) {
+            if (rowId == id) newest = operation;
+          }
+          EXPECT_EQ(row["name"], newest + " " + id) << c.name;
+        }
+      }
+      sent.push_back(requests[i].method + " " + ids);
+    }
+    EXPECT_EQ(sent, c.sent) << c.name;
+    EXPECT_TRUE(db.queryDb("SELECT id FROM sync_queue").empty()) << c.name;
+  }
+}
+
+TEST_F(PushTest, ManyDeletesGoInRequestsOfBoundedLength) {
+  std::vector<std::string> ids;
+  db_.runUnit([&] {
+    for (int i = 0; i < 500; ++i) {
+      ids.push_back(newId());
+      enqueue(db_, clock_, "expenses", ids.back(), "delete", {{"id", ids.back()}});
+    }
+  });
+  PushResult result = pusher_.pushQueue();
+  EXPECT_EQ(result.uploaded, 500);
+  EXPECT_EQ(queued(), 0);
+  auto requests = http_.requests();
+  EXPECT_GT(requests.size(), 1u);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.method, "DELETE");
+    EXPECT_LE(request.url.size(), kMaxDeleteUrlBytes);
+  }
+  for (const auto& id : ids) {
+    int naming = 0;
+    for (const auto& request : requests) naming += request.url.find(id) != std::string::npos;
+    EXPECT_EQ(naming, 1) << id;
+  }
 }
 
 TEST_F(PushTest, UnknownOperationFailsOnEveryPushAndUndecodablePayloadIsDropped) {

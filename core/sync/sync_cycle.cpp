@@ -96,7 +96,9 @@ CycleResult SyncCycle::runSteps() {
       PullResult pull = pullAndMerge(cloud_, db_, settings_, *branchId, *accountId);
       PushResult push = pusher_.pushQueue();
       std::string finishedAt = isoFromEpochMs(clock_.nowMs());
-      if (pull.nextWatermark) settings_.setPullWatermark(*branchId, *pull.nextWatermark);
+      for (const auto& [table, mark] : pull.nextWatermarks) {
+        settings_.setPullWatermark(*branchId, table, mark);
+      }
       settings_.setSetting("last_synced_at", finishedAt);
       int pending = pendingCount();
       setStatus([&](SyncStatus& s) {

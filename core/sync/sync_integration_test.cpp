@@ -13,6 +13,7 @@
 #include "core/base/error.h"
 #include "core/base/ids.h"
 #include "core/data/sync_queue.h"
+#include "core/sync/pull.h"
 #include "core/testing/temp_dir.h"
 
 namespace marovi {
@@ -36,15 +37,16 @@ class HookedTransport final : public HttpTransport {
   CurlTransport real_{{2000, 10000}};
 };
 
-// The system clock shifted, as on a device whose clock is wrong.
+// The system clock shifted, as on a device whose clock is wrong (or to let tokens expire).
 class ShiftedClock final : public Clock {
  public:
   explicit ShiftedClock(std::int64_t shiftMs) : shiftMs_(shiftMs) {}
   std::int64_t nowMs() const override { return systemClock().nowMs() + shiftMs_; }
   std::int64_t steadyMs() const override { return systemClock().steadyMs(); }
+  void shift(std::int64_t ms) { shiftMs_ = ms; }
 
  private:
-  std::int64_t shiftMs_;
+  std::atomic<std::int64_t> shiftMs_;
 };
 
 LocalCloud& cloud() { return LocalCloud::shared(); }
@@ -324,6 +326,147 @@ TEST_F(SyncIntegration, AnOperatorMadeOfflineSurvivesPullsUntilItsInsertIsPushed
   ASSERT_TRUE(device.sync()["ok"]);
   EXPECT_EQ(device.count("SELECT COUNT(*) FROM operators"), 2);
   EXPECT_EQ(cloudValue("select count(*) from operators"), "2");
+}
+
+// A change of one number column made on the device from the value it shows, as a sale lowers a
+// batch or the product form raises a price, queued with the row's whole payload.
+struct LocalChange {
+  const char* table;
+  const char* column;
+  int delta;
+  const char* payloadColumns;
+};
+
+void PrintTo(const LocalChange& change, std::ostream* out) { *out << change.table; }
+
+class QueuedChange : public SyncIntegration, public ::testing::WithParamInterface<LocalChange> {
+ protected:
+  void change(Device& device, const std::string& id) {
+    const LocalChange& c = GetParam();
+    LocalDb& db = device.core->db();
+    db.runUnit([&] {
+      db.writeDb(std::string("UPDATE ") + c.table + " SET " + c.column + " = " + c.column +
+                     " + ? WHERE id = ?",
+                 {c.delta, id});
+      Row row = db.queryDb(std::string("SELECT ") + c.payloadColumns + " FROM " + c.table +
+                               " WHERE id = ?",
+                           {id})
+                    .front();
+      enqueue(db, device.core->clock(), c.table, id, "upsert", Json(row));
+    });
+  }
+  std::string local(Device& device, const std::string& id) {
+    const LocalChange& c = GetParam();
+    return std::to_string(device.count(std::string("SELECT CAST(") + c.column +
+                                       " AS INTEGER) FROM " + c.table + " WHERE id = '" + id +
+                                       "'"));
+  }
+  std::string inCloud(const std::string& id) {
+    const LocalChange& c = GetParam();
+    return cloudValue(std::string("select ") + c.column + "::integer from " + c.table +
+                      " where id = '" + id + "'");
+  }
+};
+
+TEST_P(QueuedChange, APullNeverUndoesAChangeStillQueued) {
+  const LocalChange& c = GetParam();
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  std::string productId = newId(), batchId = newId();
+  cloud().sql("insert into products (id, generic_name, default_sale_price) values ($1, 'Zinc', 10)",
+              {productId});
+  cloud().sql("insert into batches (id, branch_id, product_id, quantity) values ($1, $2, $3, 10)",
+              {batchId, branchId, productId});
+  ASSERT_TRUE(device.sync()["ok"]);
+  std::string id = std::string(c.table) == "products" ? productId : batchId;
+  ASSERT_EQ(local(device, id), "10");
+
+  change(device, id);
+  ASSERT_TRUE(device.sync()["ok"]);
+  EXPECT_EQ(local(device, id), std::to_string(10 + c.delta));
+  change(device, id);
+  ASSERT_TRUE(device.sync()["ok"]);
+  ASSERT_TRUE(device.sync()["ok"]);
+  EXPECT_EQ(local(device, id), std::to_string(10 + 2 * c.delta));
+  EXPECT_EQ(inCloud(id), std::to_string(10 + 2 * c.delta));
+
+  // With the queue empty, the cloud's own change reaches the device again.
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 0);
+  cloud().sql(std::string("update ") + c.table + " set " + c.column + " = 42");
+  ASSERT_TRUE(device.sync()["ok"]);
+  EXPECT_EQ(local(device, id), "42");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, QueuedChange,
+    ::testing::Values(
+        LocalChange{"batches", "quantity", -1,
+                    "id, branch_id, product_id, batch_number, quantity, cost_price, sale_price, "
+                    "expiry_date, sync_version"},
+        LocalChange{"products", "default_sale_price", 5,
+                    "id, generic_name, brand_name, category, formulation, barcode, "
+                    "default_expiry, default_cost_price, default_sale_price"}),
+    [](const auto& info) { return std::string(info.param.table); });
+
+TEST_F(SyncIntegration, AnOperatorDeletedAfterAnEarlierDeleteStaysDeleted) {
+  Device device;
+  std::string branchId = device.registerPharmacy("owner@afya.tz")["branchId"];
+  LocalDb& db = device.core->db();
+  auto create = [&](const std::string& id, const std::string& name) {
+    Json op = {{"id", id},        {"branch_id", branchId}, {"name", name},
+               {"pin_hash", "x"}, {"role", "operator"},    {"created_at", nowIso()}};
+    db.runUnit([&] {
+      upsertLocal(db, "operators", op);
+      enqueue(db, device.core->clock(), "operators", id, "insert", op);
+    });
+  };
+  auto remove = [&](const std::string& id) {
+    db.runUnit([&] {
+      db.writeDb("DELETE FROM operators WHERE id = ?", {id});
+      enqueue(db, device.core->clock(), "operators", id, "delete", {{"id", id}});
+    });
+  };
+  std::string y = newId(), x = newId();
+  create(y, "Yusuf");
+  ASSERT_TRUE(device.sync()["ok"]);
+  ASSERT_EQ(cloudValue("select count(*) from operators where id = '" + y + "'"), "1");
+
+  remove(y);
+  create(x, "Xavier");
+  remove(x);
+  ASSERT_TRUE(device.sync()["ok"]);
+  ASSERT_TRUE(device.sync()["ok"]);
+  for (const auto& id : {x, y}) {
+    EXPECT_EQ(device.count("SELECT COUNT(*) FROM operators WHERE id = '" + id + "'"), 0);
+    EXPECT_EQ(cloudValue("select count(*) from operators where id = '" + id + "'"), "0");
+  }
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 0);
+}
+
+TEST_F(SyncIntegration, ASessionRevokedElsewhereUnlinksTheDeviceOnceItsTokenExpires) {
+  ShiftedClock clock(0);
+  Device device(&clock);
+  ASSERT_TRUE(device.registerPharmacy("owner@afya.tz")["success"]);
+  ASSERT_TRUE(device.sync()["ok"]);
+
+  // Another client signs the account out everywhere, which ends the device's session too.
+  Json other = cloud()
+                   .request("POST", "/auth/v1/token?grant_type=password",
+                            R"({"email":"owner@afya.tz","password":"secret1"})")
+                   .json();
+  ASSERT_TRUE(other["access_token"].is_string()) << other.dump();
+  ASSERT_EQ(cloud()
+                .request("POST", "/auth/v1/logout?scope=global", "",
+                         other["access_token"].get<std::string>())
+                .status,
+            204);
+  clock.shift(2 * 3600 * 1000);  // the device's access token has expired
+
+  Json result = device.sync();
+  EXPECT_FALSE(result["ok"]);
+  EXPECT_FALSE(device.call("sync.status")["linked"]);
+  EXPECT_FALSE(device.core->kv().get(kCloudSessionKey));
+  EXPECT_EQ(device.sync(), Json({{"ok", false}, {"message", "not linked"}}));
 }
 
 TEST_F(SyncIntegration, ACycleAskedForWhileOneRunsAnswersAlreadySyncing) {
