@@ -65,7 +65,9 @@ class Core {
   AuthStore auth_{kv_, [this](const std::string& id) { return fetchOperator(db_, id); },
                   [this](const Json& state) { events_.publish("session", state); }};
   Api api_{&auth_};
-  SyncEngine sync_{db_, settings_, cloud_, signals_, events_, clock_};
+  SyncEngine sync_{db_, settings_, cloud_, signals_,
+                   [this](const SyncStatus& status) { events_.publish("syncStatus", status.toJson()); },
+                   clock_};
   bool shutDown_ = false;
 };
 

@@ -1,7 +1,11 @@
 #include "core/app/operators.h"
 
+#include <set>
+
 #include "core/app/pin_hash.h"
 #include "core/base/ids.h"
+#include "core/base/json_fields.h"
+#include "core/data/row_upsert.h"
 #include "core/data/sync_queue.h"
 
 namespace marovi {
@@ -74,6 +78,34 @@ Row publicOperator(const Row& record) {
   Row copy = record;
   copy.erase("pin_hash");
   return copy;
+}
+
+Row operatorFromCloud(const Row& cloudRow) {
+  Row record = Row::object();
+  for (const char* column : {"id", "branch_id", "name", "pin_hash", "role", "created_at"}) {
+    record[column] = valueOrNull(cloudRow, column);
+  }
+  return record;
+}
+
+void storeCloudOperator(LocalDb& db, const Row& record) { upsertLocal(db, kTable, record); }
+
+void reconcileOperators(LocalDb& db, const std::string& branchId,
+                        const std::vector<Row>& cloudRows) {
+  std::set<std::string> listed;
+  for (const auto& row : cloudRows) listed.insert(textOf(row, "id"));
+  db.runUnit([&] {
+    auto queued = queuedRowIds(db, kTable);
+    for (const auto& row : cloudRows) {
+      if (!queued.count(textOf(row, "id"))) upsertLocal(db, kTable, operatorFromCloud(row));
+    }
+    for (const auto& row :
+         db.queryDb("SELECT id FROM operators WHERE branch_id = ?", {branchId})) {
+      std::string id = textOf(row, "id");
+      if (listed.count(id) || queued.count(id)) continue;
+      db.writeDb("DELETE FROM operators WHERE id = ?", {id});
+    }
+  });
 }
 
 }  // namespace marovi

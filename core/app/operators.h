@@ -51,4 +51,17 @@ void deleteOperator(LocalDb& db, Clock& clock, const std::string& id);
 // The record without its PIN hash.
 Row publicOperator(const Row& record);
 
+// The local record of an operator row as the cloud sends it (the six columns, missing ones null).
+Row operatorFromCloud(const Row& cloudRow);
+
+// Stores a record the cloud already holds (the manager made while linking): written, not queued.
+void storeCloudOperator(LocalDb& db, const Row& record);
+
+// Makes the branch's local operators the cloud's list: every listed operator is stored and the
+// branch's unlisted ones are deleted, in one unit. An operator with a change still queued is left
+// as the device has it either way, so a deleted operator or a new PIN does not come back from the
+// cloud before the push delivers it.
+void reconcileOperators(LocalDb& db, const std::string& branchId,
+                        const std::vector<Row>& cloudRows);
+
 }  // namespace marovi

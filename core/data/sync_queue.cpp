@@ -16,4 +16,13 @@ void enqueue(LocalDb& db, Clock& clock, const std::string& tableName, const std:
       {newId(), tableName, rowId, lower, payload.dump(), isoFromEpochMs(clock.nowMs()), 0});
 }
 
+std::set<std::string> queuedRowIds(LocalDb& db, const std::string& tableName) {
+  std::set<std::string> ids;
+  for (const auto& row :
+       db.queryDb("SELECT DISTINCT row_id FROM sync_queue WHERE table_name = ?", {tableName})) {
+    if (row["row_id"].is_string()) ids.insert(row["row_id"].get<std::string>());
+  }
+  return ids;
+}
+
 }  // namespace marovi

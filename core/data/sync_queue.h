@@ -5,6 +5,7 @@
 // Thread-safe, as LocalDb is; inside a LocalDb unit the entry joins the unit.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -17,5 +18,9 @@ namespace marovi {
 // Writes one entry; throws the database's error when the write fails.
 void enqueue(LocalDb& db, Clock& clock, const std::string& tableName, const std::string& rowId,
              const std::string& operation, const nlohmann::json& payload);
+
+// Ids of the table's rows that have a change still queued. Read it inside the unit that acts on
+// it, so a change queued meanwhile cannot slip between the read and the action.
+std::set<std::string> queuedRowIds(LocalDb& db, const std::string& tableName);
 
 }  // namespace marovi

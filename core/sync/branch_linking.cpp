@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/app/operators.h"
 #include "core/app/pin_hash.h"
 #include "core/base/error.h"
 #include "core/base/ids.h"
+#include "core/base/json_fields.h"
 #include "core/base/log.h"
 #include "core/sync/pull.h"
 
@@ -21,11 +23,6 @@ std::string trimmed(const std::string& text) {
   auto first = text.find_first_not_of(space);
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-std::string text(const Json& row, const char* field) {
-  auto found = row.find(field);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 // The first row of a table answer, or none.
@@ -85,7 +82,7 @@ SignUpResult BranchLinking::registerPharmacy(const SignUpRequest& request,
     return result;
   }
   const Json& user = signUp["user"];
-  bool hasUser = user.is_object() && !text(user, "id").empty();
+  bool hasUser = user.is_object() && !textOf(user, "id").empty();
   if (!signUp["session"].is_object()) {
     // Without a session nothing below can run; the device stays unlinked until a sign-in.
     cloud_.markUnlinked();
@@ -122,7 +119,7 @@ SignUpResult BranchLinking::registerPharmacy(const SignUpRequest& request,
     result.error = std::string("Failed to create pharmacy branch: ") + e.what();
     return result;
   }
-  const std::string branchId = text(branch, "id");
+  const std::string branchId = textOf(branch, "id");
 
   stage("operator");
   const std::string managerName = fullName.empty() ? "Manager" : fullName;
@@ -140,7 +137,7 @@ SignUpResult BranchLinking::registerPharmacy(const SignUpRequest& request,
 
   result.success = true;
   result.branchId = branchId;
-  result.branchName = text(branch, "name");
+  result.branchName = textOf(branch, "name");
   return result;
 }
 
@@ -149,7 +146,7 @@ LinkableBranches BranchLinking::listLinkableBranches() {
   Json user = requireUser();
   CloudClient& client = cloud_.cloudClient();
   auto account = firstRow(
-      client.execute(RestQuery("accounts").select("id").eq("auth_user_id", text(user, "id"))));
+      client.execute(RestQuery("accounts").select("id").eq("auth_user_id", textOf(user, "id"))));
   if (!account) {
     throw Error("No pharmacy account found for this login. Create one at " + portalBaseUrl() +
                 "/auth first.");
@@ -168,7 +165,7 @@ LinkableBranches BranchLinking::listLinkableBranches() {
   }
   Json branches = client.execute(RestQuery("branches")
                                      .select("id,name,address")
-                                     .eq("account_id", text(*account, "id"))
+                                     .eq("account_id", textOf(*account, "id"))
                                      .order("name"));
   if (branches.is_array()) result.branches = branches.get<std::vector<Json>>();
   return result;
@@ -202,8 +199,8 @@ void BranchLinking::claim(const std::string& branchId, bool force) {
   std::optional<std::string> accountName;
   try {
     auto account = firstRow(
-        client.execute(RestQuery("accounts").select("name").eq("id", text(*branch, "account_id"))));
-    if (account && !text(*account, "name").empty()) accountName = text(*account, "name");
+        client.execute(RestQuery("accounts").select("name").eq("id", textOf(*branch, "account_id"))));
+    if (account && !textOf(*account, "name").empty()) accountName = textOf(*account, "name");
   } catch (const std::exception& e) {
     logger().warn("Could not read the branch's account name: {}", e.what());
   }
@@ -216,7 +213,7 @@ std::string BranchLinking::createBranchWithManager(const std::string& name, cons
   requireLinked();
   Json user = requireUser();
   const Json metadata = user.value("user_metadata", Json::object());
-  std::string entityName = metadata.is_object() ? text(metadata, "entity_name") : "";
+  std::string entityName = metadata.is_object() ? textOf(metadata, "entity_name") : "";
   auto accountId = findOrCreateAccount(user, entityName.empty() ? name : entityName, false);
   if (!accountId) throw Error("No pharmacy account found for this login.");
 
@@ -228,7 +225,7 @@ std::string BranchLinking::createBranchWithManager(const std::string& name, cons
             .insert({{"account_id", *accountId}, {"name", name}, {"is_active", true}})
             .select("id")));
     if (!row) throw Error("the cloud returned no branch");
-    branchId = text(*row, "id");
+    branchId = textOf(*row, "id");
   } catch (const std::exception& e) {
     throw Error(std::string("Failed to create branch: ") + e.what());
   }
@@ -271,7 +268,7 @@ Json BranchLinking::requireUser() {
     // No answer at all is a network failure, not a missing user: keep its message.
     if (e.status() == 0 && std::string(e.what()) != "Auth session missing!") throw;
   }
-  if (!user.is_object() || text(user, "id").empty()) throw Error(kNoUserMessage);
+  if (!user.is_object() || textOf(user, "id").empty()) throw Error(kNoUserMessage);
   return user;
 }
 
@@ -279,11 +276,11 @@ std::optional<std::string> BranchLinking::findOrCreateAccount(const Json& user,
                                                               const std::string& name,
                                                               bool waitBeforeRetry) {
   CloudClient& client = cloud_.cloudClient();
-  const std::string userId = text(user, "id");
+  const std::string userId = textOf(user, "id");
   auto select = [&]() -> std::optional<std::string> {
     auto row =
         firstRow(client.execute(RestQuery("accounts").select("id").eq("auth_user_id", userId)));
-    if (row && !text(*row, "id").empty()) return text(*row, "id");
+    if (row && !textOf(*row, "id").empty()) return textOf(*row, "id");
     return std::nullopt;
   };
   try {
@@ -296,9 +293,9 @@ std::optional<std::string> BranchLinking::findOrCreateAccount(const Json& user,
                                            .insert({{"auth_user_id", userId},
                                                     {"name", name},
                                                     {"type", "pharmacy"},
-                                                    {"email", text(user, "email")}})
+                                                    {"email", textOf(user, "email")}})
                                            .select("id")));
-    if (row && !text(*row, "id").empty()) return text(*row, "id");
+    if (row && !textOf(*row, "id").empty()) return textOf(*row, "id");
   } catch (const std::exception& e) {
     logger().warn("Account insert failed: {}", e.what());
   }
@@ -313,15 +310,15 @@ std::optional<std::string> BranchLinking::findOrCreateAccount(const Json& user,
 }
 
 void BranchLinking::recordLink(const Json& branch, const std::optional<std::string>& accountName) {
-  const std::string branchId = text(branch, "id");
-  const std::string accountId = text(branch, "account_id");
-  const std::string name = text(branch, "name");
+  const std::string branchId = textOf(branch, "id");
+  const std::string accountId = textOf(branch, "account_id");
+  const std::string name = textOf(branch, "name");
   db_.runUnit([&] {
     settings_.setSetting("branch_id", branchId);
     settings_.setSetting("account_id", accountId);
     if (accountName) settings_.setSetting("account_name", *accountName);
     settings_.setSetting("centre_name", name);
-    settings_.setSetting("centre_address", text(branch, "address"));
+    settings_.setSetting("centre_address", textOf(branch, "address"));
     db_.writeDb(
         "INSERT INTO branches (id, account_id, name) VALUES (?, ?, ?) ON CONFLICT(id) DO UPDATE "
         "SET account_id = excluded.account_id, name = excluded.name",
@@ -345,13 +342,13 @@ void BranchLinking::addManager(const std::string& branchId, const std::string& n
 
 void BranchLinking::storeManagerLocally(const Json& cloudOperator, const std::string& branchId,
                                         const std::string& name, const std::string& pinHash) {
-  std::string id = text(cloudOperator, "id");
-  if (id.empty()) id = newId();
-  db_.writeDb(
-      "INSERT INTO operators (id, branch_id, name, pin_hash, role, created_at) VALUES "
-      "(?, ?, ?, ?, 'admin', ?) ON CONFLICT(id) DO UPDATE SET name = excluded.name, pin_hash = "
-      "excluded.pin_hash",
-      {id, branchId, name, pinHash, nowText()});
+  std::string id = textOf(cloudOperator, "id");
+  storeCloudOperator(db_, {{"id", id.empty() ? newId() : id},
+                           {"branch_id", branchId},
+                           {"name", name},
+                           {"pin_hash", pinHash},
+                           {"role", "admin"},
+                           {"created_at", nowText()}});
 }
 
 }  // namespace marovi

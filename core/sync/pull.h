@@ -48,17 +48,6 @@ struct PullResult {
 PullResult pullAndMerge(CloudSession& cloud, LocalDb& db, SettingsStore& settings,
                         const std::string& branchId, const std::string& accountId);
 
-// INSERT ... ON CONFLICT(id) DO UPDATE SET every column but `id`. `record` is an object whose keys
-// are trusted column names; null values are written as NULL. Throws the database's error.
-void upsertLocal(LocalDb& db, const std::string& table, const Json& record);
-
-// Upserts every listed operator (cloud rows) and deletes the branch's other local operators. An
-// operator with a queued change still to be pushed is left as the device has it either way, so a
-// deleted operator or a new PIN does not come back from the cloud before the push delivers it.
-// One transaction.
-void reconcileOperators(LocalDb& db, const std::string& branchId,
-                        const std::vector<Json>& cloudRows);
-
 // Reads the branch's operators from the cloud and reconciles them. Throws kNotLinkedMessage when
 // not linked, or the cloud's error.
 void pullOperators(CloudSession& cloud, LocalDb& db, const std::string& branchId);

@@ -1,3 +1,4 @@
+#include "core/app/operators.h"
 #include "core/sync/pull.h"
 
 #include <gtest/gtest.h>

@@ -226,18 +226,25 @@ void upsertChunk(CloudClient& client, LocalDb& db, const std::string& table, con
     Json rows = Json::array();
     for (const Delivery* delivery : chunk) rows.push_back(delivery->payload);
     bool accepted = false;
+    bool refused = false;
+    std::string failure;
     try {
       client.execute(RestQuery(table).upsert(std::move(rows)));
       accepted = true;
+    } catch (const Error& e) {
+      refused = e.kind() == ErrorKind::Refused;
+      failure = e.what();
     } catch (const std::exception& e) {
-      auto* cloudError = dynamic_cast<const Error*>(&e);
-      if (!cloudError || cloudError->status() == 0) {
-        logger().warn("Push of {} rows of {} failed: {}", chunk.size(), table, e.what());
-        result.failed += static_cast<int>(chunk.size());
-        return;
-      }
+      failure = e.what();
+    }
+    if (!accepted && !refused) {
+      logger().warn("Push of {} rows of {} failed: {}", chunk.size(), table, failure);
+      result.failed += static_cast<int>(chunk.size());
+      return;
+    }
+    if (refused) {
       logger().warn("Push of {} rows of {} refused ({}); sending them one by one", chunk.size(),
-                    table, e.what());
+                    table, failure);
     }
     if (accepted) {
       markDelivered(db, table, chunk);

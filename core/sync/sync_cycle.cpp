@@ -39,13 +39,13 @@ nlohmann::json SyncSnapshot::toJson() const {
 }
 
 SyncCycle::SyncCycle(LocalDb& db, SettingsStore& settings, CloudSession& cloud, QueuePusher& pusher,
-                     PageSignals& signals, EventBus& events, Clock& clock)
+                     PageSignals& signals, StatusListener onStatus, Clock& clock)
     : db_(db),
       settings_(settings),
       cloud_(cloud),
       pusher_(pusher),
       signals_(signals),
-      events_(events),
+      onStatus_(std::move(onStatus)),
       clock_(clock) {}
 
 SyncCycle::~SyncCycle() {
@@ -170,7 +170,7 @@ void SyncCycle::setStatus(const std::function<void(SyncStatus&)>& change) {
     change(status_);
     now = status_;
   }
-  events_.publish("syncStatus", now.toJson());
+  if (onStatus_) onStatus_(now);
 }
 
 int SyncCycle::pendingCount() {

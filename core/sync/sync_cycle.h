@@ -1,7 +1,7 @@
 // SyncCycle — one complete exchange with the cloud: pull and merge, then push, then the
 // bookkeeping (watermark, `last_synced_at`, pending count). At most one cycle runs in the whole
-// program; the live `SyncStatus` is published on the event bus as "syncStatus"
-// {lastSyncAt, isSyncing, pending} whenever it changes.
+// program; the live `SyncStatus` {lastSyncAt, isSyncing, pending} goes to the status listener
+// whenever it changes.
 //
 // `runSyncCycle` never throws. Its results, tested in this order:
 //   a cycle is running        ok, "already syncing"
@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "core/api/events.h"
 #include "core/app/page_signals.h"
 #include "core/base/clock.h"
 #include "core/data/local_db.h"
@@ -66,8 +65,10 @@ struct SyncSnapshot {
 
 class SyncCycle {
  public:
+  using StatusListener = std::function<void(const SyncStatus&)>;
+
   SyncCycle(LocalDb& db, SettingsStore& settings, CloudSession& cloud, QueuePusher& pusher,
-            PageSignals& signals, EventBus& events, Clock& clock);
+            PageSignals& signals, StatusListener onStatus, Clock& clock);
   // Waits for cycles started in the background.
   ~SyncCycle();
 
@@ -93,7 +94,7 @@ class SyncCycle {
   CloudSession& cloud_;
   QueuePusher& pusher_;
   PageSignals& signals_;
-  EventBus& events_;
+  StatusListener onStatus_;
   Clock& clock_;
 
   mutable std::mutex mutex_;  // guards running_, status_, completedListeners_, background_

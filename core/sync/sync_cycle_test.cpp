@@ -34,8 +34,7 @@ class SyncCycleTest : public testing::FakeDeviceTest {
   CloudSession cloud_{{"http://cloud.test", "anon-key"}, http_, clock_, kv_, settings_};
   QueuePusher pusher_{db_, settings_, cloud_, clock_};
   PageSignals signals_;
-  EventBus events_;
-  SyncCycle cycle_{db_, settings_, cloud_, pusher_, signals_, events_, clock_};
+  SyncCycle cycle_{db_, settings_, cloud_, pusher_, signals_, nullptr, clock_};
 
   std::mutex mutex_;  // guards tables_
   std::map<std::string, std::vector<Json>> tables_;

@@ -6,7 +6,6 @@
 // Thread safety: the services are thread-safe; construct and destroy on one thread.
 #pragma once
 
-#include "core/api/events.h"
 #include "core/app/page_signals.h"
 #include "core/sync/branch_linking.h"
 #include "core/sync/push.h"
@@ -18,7 +17,8 @@ namespace marovi {
 class SyncEngine {
  public:
   SyncEngine(LocalDb& db, SettingsStore& settings, CloudSession& cloud, PageSignals& signals,
-             EventBus& events, Clock& clock, WaitClock& waitClock = steadyWaitClock());
+             SyncCycle::StatusListener onStatus, Clock& clock,
+             WaitClock& waitClock = steadyWaitClock());
 
   QueuePusher& pusher() { return pusher_; }
   SyncCycle& cycle() { return cycle_; }

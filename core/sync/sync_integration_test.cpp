@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cloud/localcloud/testing/local_cloud.h"
+#include "core/data/row_upsert.h"
 #include "core/api/core.h"
 #include "core/base/error.h"
 #include "core/base/ids.h"

@@ -21,7 +21,7 @@ class FakeHttp final : public HttpTransport {
   }
   void offline() {
     handle([](const HttpRequest&) -> HttpResponse {
-      throw Error("Network error: Couldn't connect to server");
+      throw Error("Network error: Couldn't connect to server", ErrorKind::NoNetwork);
     });
   }
 
@@ -32,7 +32,7 @@ class FakeHttp final : public HttpTransport {
       requests_.push_back(request);
       handler = handler_;
     }
-    if (!handler) throw Error("Network error: no handler");
+    if (!handler) throw Error("Network error: no handler", ErrorKind::NoNetwork);
     return handler(request);
   }
 
