@@ -32,7 +32,7 @@
 #include "core/base/error.h"
 #include "core/base/log.h"
 #include "core/sync/pull.h"
-#include "core/sync/sync_queue.h"
+#include "core/data/sync_queue.h"
 
 namespace {
 
@@ -264,16 +264,16 @@ void queueSales(CloudWorld& cloud, const std::vector<marovi::localcloud::testing
                         {"quantity", 1000 - round}, {"cost_price", 500},
                         {"sale_price", 1000},       {"expiry_date", "2027-06-30"},
                         {"sync_version", 2 + round}};
-        marovi::enqueue(db, "batches", *batch[0], "upsert", payload);
+        marovi::enqueue(db, marovi::systemClock(), "batches", *batch[0], "upsert", payload);
         std::string lineId = marovi::newId();
-        marovi::enqueue(db, "sale_items", lineId, "insert",
+        marovi::enqueue(db, marovi::systemClock(), "sale_items", lineId, "insert",
                         {{"id", lineId},
                          {"sale_id", saleId},
                          {"batch_id", *batch[0]},
                          {"quantity", 1},
                          {"unit_price", 1000}});
       }
-      marovi::enqueue(db, "sales", saleId, "insert",
+      marovi::enqueue(db, marovi::systemClock(), "sales", saleId, "insert",
                       {{"id", saleId},
                        {"branch_id", cloud.branchId},
                        {"total", 2000},
