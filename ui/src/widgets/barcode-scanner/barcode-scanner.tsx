@@ -61,7 +61,7 @@ export function BarcodeScanner({ onReport, onClose }: BarcodeScannerProps) {
         {detectionAvailable ? (
           <>
             <video ref={video} className="scanner-video" autoPlay muted playsInline aria-label="Camera picture" />
-            <div className="scanner-guide" aria-hidden="true" />
+            {!message && <div className="scanner-guide" aria-hidden="true" />}
           </>
         ) : (
           <div className="scanner-unavailable">
