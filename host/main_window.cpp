@@ -5,6 +5,7 @@
 #include "core/base/log.h"
 #include "host/app_identity.h"
 #include "host/app_scheme.h"
+#include "host/page_permission.h"
 
 namespace marovi::host {
 
@@ -49,14 +50,19 @@ gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-// The camera is what the barcode scanner asks for; every other permission is refused.
-gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-  const bool camera = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
-                      webkit_user_media_permission_is_for_video_device(
-                          WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
-                      !webkit_user_media_permission_is_for_audio_device(
-                          WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
-  if (camera || WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+RequestedAccess requestedAccess(WebKitPermissionRequest* request) {
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return RequestedAccess::Other;
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  const bool cameraOnly = webkit_user_media_permission_is_for_video_device(media) &&
+                          !webkit_user_media_permission_is_for_audio_device(media) &&
+                          !webkit_user_media_permission_is_for_display_device(media);
+  return cameraOnly ? RequestedAccess::CameraOnly : RequestedAccess::Other;
+}
+
+// Decided at once: the page gets no prompt, so what it may use is fixed by grantsPermission.
+gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  const char* pageUri = webkit_web_view_get_uri(view);
+  if (grantsPermission(pageUri ? pageUri : "", requestedAccess(request))) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);

@@ -33,6 +33,7 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerOnboardingMethods(api_, sync_.linking(), events_);
   registerOperatorsMethods(api_, db_, clock_, settings_, auth_);
   registerSessionMethods(api_, db_, auth_, cloud_);
+  registerScannerMethods(api_);
 }
 
 Core::~Core() { shutdown(); }

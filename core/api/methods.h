@@ -74,4 +74,9 @@ void registerOperatorsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore
 //   session.signOut {}              -> the state; signs out of the cloud, then locks     [none]
 void registerSessionMethods(Api& api, LocalDb& db, AuthStore& session, CloudSession& cloud);
 
+//   scanner.decode {width, height, pixels: base64 of width*height grey bytes} -> {text, format}
+//     of the first barcode found, or null; frames above 1920x1080 or whose pixels do not match
+//     the size are refused                                                          [signed in]
+void registerScannerMethods(Api& api);
+
 }  // namespace marovi

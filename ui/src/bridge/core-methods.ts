@@ -4,6 +4,7 @@
  * the methods the core registers.
  */
 import type {
+  DecodedBarcode,
   EventBatch,
   LinkableBranches,
   Operator,
@@ -65,6 +66,7 @@ export interface CoreMethods {
   'onboarding.forceClaimBranch': Method<{ branchId: string }, null>;
   'onboarding.createBranch': Method<{ name: string; pin: string; managerName: string }, string>;
   'onboarding.unlink': Method<None, { error: null }>;
+  'scanner.decode': Method<{ width: number; height: number; pixels: string }, DecodedBarcode | null>;
 }
 
 export type MethodName = keyof CoreMethods;
@@ -111,6 +113,7 @@ const kNames: Record<MethodName, true> = {
   'onboarding.forceClaimBranch': true,
   'onboarding.createBranch': true,
   'onboarding.unlink': true,
+  'scanner.decode': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];

@@ -82,3 +82,9 @@ export interface EventBatch {
   last: number;
   missed: boolean;
 }
+
+/** A code the core's decoder found in a camera frame: its text as decoded and its format name. */
+export interface DecodedBarcode {
+  text: string;
+  format: string;
+}

@@ -1,0 +1,85 @@
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include "core/api/core.h"
+#include "core/testing/fake_http.h"
+#include "core/testing/temp_dir.h"
+
+namespace marovi {
+namespace {
+
+std::string base64(const std::string& bytes) {
+  std::string text(4 * ((bytes.size() + 2) / 3), '\0');
+  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                  static_cast<int>(bytes.size()));
+  return text;
+}
+
+class ScannerMethodsTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  testing::FakeHttp http_;
+  std::unique_ptr<Core> core_ = openCore();
+
+  std::unique_ptr<Core> openCore() {
+    http_.offline();
+    return std::make_unique<Core>(dir_.path(),
+                                  CoreOptions{.http = &http_, .cloud = CloudConfig{"", ""}});
+  }
+  void signIn() {
+    const std::string branch = *core_->settings().getText("branch_id");
+    Json clerk = core_->api().call(
+        "operators.create", {{"branchId", branch}, {"name", "Amina"}, {"pin", "1234"}})["result"];
+    core_->api().call("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "1234"}});
+  }
+  Json decode(int width, int height, const std::string& pixels) {
+    return core_->api().call("scanner.decode",
+                             {{"width", width}, {"height", height}, {"pixels", pixels}});
+  }
+};
+
+TEST_F(ScannerMethodsTest, DecodesAFrameSentAsBase64) {
+  signIn();
+  const ZXing::BitMatrix code =
+      ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13).encode("4006381333931", 301, 80);
+  std::string pixels(code.width() * code.height(), '\0');
+  for (int y = 0; y < code.height(); ++y) {
+    for (int x = 0; x < code.width(); ++x) {
+      pixels[y * code.width() + x] = code.get(x, y) ? 0 : static_cast<char>(255);
+    }
+  }
+  EXPECT_EQ(decode(code.width(), code.height(), base64(pixels))["result"],
+            Json({{"text", "4006381333931"}, {"format", "ean_13"}}));
+  EXPECT_TRUE(decode(4, 4, base64(std::string(16, '\x80')))["result"].is_null());
+}
+
+TEST_F(ScannerMethodsTest, RefusesFramesThatDoNotMatchTheirSize) {
+  signIn();
+  struct Case {
+    const char* what;
+    int width, height;
+    std::string pixels;
+  };
+  const Case cases[] = {
+      {"too few pixels", 4, 4, base64(std::string(15, '\0'))},
+      {"too many pixels", 4, 4, base64(std::string(17, '\0'))},
+      {"larger than full HD", 1921, 1080, base64(std::string(1921 * 1080, '\0'))},
+      {"no pixels", 0, 0, ""},
+      {"not base64", 3, 1, "A-B_"},
+  };
+  for (const auto& c : cases) {
+    Json reply = decode(c.width, c.height, c.pixels);
+    EXPECT_TRUE(reply.contains("error")) << c.what << ": " << reply.dump();
+  }
+}
+
+TEST_F(ScannerMethodsTest, NeedsASignedInOperator) {
+  Json reply = decode(4, 4, base64(std::string(16, '\0')));
+  EXPECT_EQ(reply["error"]["message"], kSignInFirstMessage);
+}
+
+}  // namespace
+}  // namespace marovi
