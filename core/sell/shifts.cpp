@@ -28,7 +28,7 @@ Row writtenShift(LocalDb& db, const std::string& branchId, const std::string& id
 }
 
 // The row as the cloud gets it: the stored columns, without the opener's name.
-Json payloadOf(Row shift) {
+Row payloadOf(Row shift) {
   shift.erase("operator_name");
   return shift;
 }
@@ -73,7 +73,7 @@ Row openShift(LocalDb& db, Clock& clock, const std::string& branchId,
         "VALUES (?,?,?,?,0,0)",
         {id, branchId, operatorId, isoFromEpochMs(clock.nowMs())});
     shift = writtenShift(db, branchId, id);
-    Json payload = payloadOf(shift);
+    Row payload = payloadOf(shift);
     payload.erase("closed_at");  // only what is known at opening
     payload.erase("counted_cash");
     enqueue(db, clock, "shifts", id, "upsert", payload);
