@@ -21,12 +21,14 @@ class CatalogueMethodsTest : public ::testing::Test {
   void signIn(const std::string& role) {
     std::string branch = *core_.settings().getText("branch_id");
     if (role == "admin") {
-      Json admin = result("operators.create",
-                          {{"branchId", branch}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
+      Json admin =
+          result("operators.create",
+                 {{"branchId", branch}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
       result("session.signIn", {{"operatorId", admin["id"]}, {"pin", "1234"}});
       return;
     }
-    Json clerk = result("operators.create", {{"branchId", branch}, {"name", "Juma"}, {"pin", "5678"}});
+    Json clerk =
+        result("operators.create", {{"branchId", branch}, {"name", "Juma"}, {"pin", "5678"}});
     result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "5678"}});
   }
 };
@@ -34,8 +36,7 @@ class CatalogueMethodsTest : public ::testing::Test {
 TEST_F(CatalogueMethodsTest, AnOperatorWithoutInventoryRightsIsRefusedEveryWrite) {
   signIn("admin");
   std::string product = result("catalogue.createProduct", {{"genericName", "Zinc"}})["id"];
-  std::string batch =
-      result("catalogue.addBatch", {{"productId", product}, {"quantity", 4}})["id"];
+  std::string batch = result("catalogue.addBatch", {{"productId", product}, {"quantity", 4}})["id"];
   signIn("operator");
   auto snapshot = [&] {
     LocalDb& db = core_.db();

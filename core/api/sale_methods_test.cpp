@@ -37,16 +37,14 @@ TEST_F(SaleMethodsTest, TheScreensTotalsAreTheStoredOnesAndThePushStartsAfterThe
   EXPECT_EQ(totals["result"]["total"], 2100.0);
   EXPECT_EQ(totals["result"]["tender"], 2100.0);
 
-  Json refused = api_.call("sale.complete",
-                           {{"lines", {{{"batchId", batch_}, {"quantity", 4}}}},
-                            {"paymentMethod", "cash"}});
+  Json refused = api_.call("sale.complete", {{"lines", {{{"batchId", batch_}, {"quantity", 4}}}},
+                                             {"paymentMethod", "cash"}});
   EXPECT_EQ(refused["error"]["message"], "Not enough stock of Zinc: 3 units left.");
   EXPECT_EQ(pushes_, 0);
 
-  Json done = api_.call("sale.complete", {{"lines", lines},
-                                          {"paymentMethod", "cash"},
-                                          {"discount", "100"},
-                                          {"tendered", ""}});
+  Json done = api_.call(
+      "sale.complete",
+      {{"lines", lines}, {"paymentMethod", "cash"}, {"discount", "100"}, {"tendered", ""}});
   ASSERT_TRUE(done.contains("result")) << done.dump();
   EXPECT_EQ(pushes_, 1);
   Row stored = db_.queryDb("SELECT total, tender FROM sales").at(0);

@@ -29,9 +29,7 @@ class SaleTest : public ::testing::Test {
     clock_.advance(60000);
   }
 
-  SaleRequest twoLines() {
-    return {{{batchA_, 2}, {batchB_, 1}}, "cash", 100, 1500};
-  }
+  SaleRequest twoLines() { return {{{batchA_, 2}, {batchB_, 1}}, "cash", 100, 1500}; }
   Json snapshot() {
     Json all;
     for (const char* table : {"sales", "sale_items", "receipts", "batches", "sync_queue"}) {
@@ -79,15 +77,18 @@ TEST_F(SaleTest, ATwoLineSaleStoresEverythingAndQueuesBatchItemBatchItemSale) {
 
   Rows queue = db_.queryDb("SELECT table_name, operation, payload FROM sync_queue ORDER BY rowid");
   std::vector<std::string> order;
-  for (const Row& entry : queue) order.push_back(entry["table_name"].get<std::string>() + ":" +
-                                                 entry["operation"].get<std::string>());
-  EXPECT_EQ(order, (std::vector<std::string>{"batches:upsert", "sale_items:insert",
-                                             "batches:upsert", "sale_items:insert",
-                                             "sales:insert"}));
+  for (const Row& entry : queue)
+    order.push_back(entry["table_name"].get<std::string>() + ":" +
+                    entry["operation"].get<std::string>());
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"batches:upsert", "sale_items:insert", "batches:upsert",
+                                      "sale_items:insert", "sales:insert"}));
   Json batchPayload = Json::parse(queue[0]["payload"].get<std::string>());
   EXPECT_EQ(batchPayload["quantity"], 8);
   EXPECT_EQ(batchPayload["sync_version"], 2);  // stored version plus one
-  EXPECT_EQ(db_.queryDb("SELECT sync_version FROM batches WHERE id = ?", {batchA_}).at(0)["sync_version"], 1);
+  EXPECT_EQ(
+      db_.queryDb("SELECT sync_version FROM batches WHERE id = ?", {batchA_}).at(0)["sync_version"],
+      1);
   Json itemPayload = Json::parse(queue[1]["payload"].get<std::string>());
   EXPECT_EQ(itemPayload["batch_id"], batchA_);
   EXPECT_EQ(itemPayload["unit_price"], 500.0);
@@ -130,19 +131,25 @@ TEST_F(SaleTest, RefusalsWriteNothing) {
     SaleRequest request;
     std::string message;
   } cases[] = {
-      {"more than the batch now holds", {{{batchB_, 2}}, "cash", 0, 0},
+      {"more than the batch now holds",
+       {{{batchB_, 2}}, "cash", 0, 0},
        "Not enough stock of Amoxil: 1 unit left."},
-      {"two lines of one batch beyond its stock", {{{batchA_, 6}, {batchA_, 5}}, "card", 0, 0},
+      {"two lines of one batch beyond its stock",
+       {{{batchA_, 6}, {batchA_, 5}}, "card", 0, 0},
        "Not enough stock of Paracetamol: 10 units left."},
-      {"a batch expired at 00:00 UTC today", {{{expired, 1}}, "cash", 0, 0},
+      {"a batch expired at 00:00 UTC today",
+       {{{expired, 1}}, "cash", 0, 0},
        "Amoxil (batch X9) expired on 2025-01-01 and cannot be sold."},
-      {"a discount above subtotal plus tax", {{{batchA_, 1}}, "cash", 550.01, 0},
+      {"a discount above subtotal plus tax",
+       {{{batchA_, 1}}, "cash", 550.01, 0},
        "The discount cannot be larger than the subtotal plus tax."},
       {"an empty cart", {{}, "cash", 0, 0}, "The cart is empty."},
-      {"an unknown payment method", {{{batchA_, 1}}, "cheque", 0, 0},
+      {"an unknown payment method",
+       {{{batchA_, 1}}, "cheque", 0, 0},
        "Unknown payment method: cheque"},
       {"a line of no units", {{{batchA_, 0}}, "cash", 0, 0}, "Quantity must be at least 1."},
-      {"a batch that is gone", {{{"gone", 1}}, "cash", 0, 0},
+      {"a batch that is gone",
+       {{{"gone", 1}}, "cash", 0, 0},
        "A batch in the cart no longer exists."},
   };
   for (const auto& c : cases) {
@@ -155,7 +162,8 @@ TEST_F(SaleTest, RefusalsWriteNothing) {
 }
 
 TEST_F(SaleTest, ADiscountOfExactlySubtotalPlusTaxIsAFreeSale) {
-  CompletedSale sale = completeSale(db_, clock_, settings_, "op1", {{{batchA_, 1}}, "cash", 550, 0});
+  CompletedSale sale =
+      completeSale(db_, clock_, settings_, "op1", {{{batchA_, 1}}, "cash", 550, 0});
   EXPECT_DOUBLE_EQ(sale.totals.total, 0);
   EXPECT_EQ(quantity(batchA_), 9);
 }
@@ -188,7 +196,7 @@ TEST(SaleTotals, TaxRateIsTheSettingWhenAFiniteNumberOfAtLeastZero) {
     std::optional<Json> setting;
     double rate;
   } cases[] = {{std::nullopt, 10}, {Json(-5), 10}, {Json("abc"), 10}, {Json("16"), 10},
-               {Json(0), 0},       {Json(16), 16},  {Json(7.5), 7.5},  {Json(150), 150}};
+               {Json(0), 0},       {Json(16), 16}, {Json(7.5), 7.5},  {Json(150), 150}};
   for (const auto& c : cases) {
     EXPECT_EQ(taxRateFrom(c.setting), c.rate) << (c.setting ? c.setting->dump() : "absent");
   }
@@ -203,7 +211,8 @@ TEST(SaleTotals, ReceiptNumberIsTheEpochMillisecondsInUpperCaseBase36) {
 TEST_F(SaleTest, TheCounterLoadsSaleableBatchesInInsertionOrderMarkingExpiredOnes) {
   std::string empty = addBatch(db_, clock_, "b1", amoxil_, {.quantity = 1});
   db_.writeDb("UPDATE batches SET quantity = 0 WHERE id = ?", {empty});
-  std::string old = addBatch(db_, clock_, "b2", amoxil_, {.quantity = 2, .expiryDate = "2024-06-30"});
+  std::string old =
+      addBatch(db_, clock_, "b2", amoxil_, {.quantity = 2, .expiryDate = "2024-06-30"});
   settings_.setSetting("tax_rate", 16);
   CounterStock stock = loadCounterStock(db_, settings_, clock_.nowMs());
   ASSERT_EQ(stock.products.size(), 2u);
@@ -225,8 +234,11 @@ class CounterLookupTest : public ::testing::Test {
   }
   static Row batch(const std::string& id, const std::string& productId, Json expiry,
                    bool expired = false) {
-    return {{"id", id}, {"product_id", productId}, {"quantity", 5},
-            {"expiry_date", expiry}, {"expired", expired}};
+    return {{"id", id},
+            {"product_id", productId},
+            {"quantity", 5},
+            {"expiry_date", expiry},
+            {"expired", expired}};
   }
   CounterStock stock_{
       {product("p1", "Paracetamol", "111"), product("p2", "Paracetamol Syrup", "111"),
@@ -253,8 +265,7 @@ TEST_F(CounterLookupTest, CodesFindTheFirstProductsSoonestUnexpiredBatchOrABatch
       {"p3-old", "p3-old"},   // a batch id finds that batch, expired or not
       {"orphan", "nothing"},  // its product is not loaded
       {" 222", "nothing"},    // codes compare untrimmed
-      {"  ", "nothing"},
-      {"Zinc", "nothing"},
+      {"  ", "nothing"},     {"Zinc", "nothing"},
   };
   for (const auto& c : cases) EXPECT_EQ(found(lookupCode(stock_, c.code)), c.batch) << c.code;
 }
@@ -280,8 +291,7 @@ TEST_F(CounterLookupTest, EnterInTheSearchTriesTheCodeThenTheFirstMatchingProduc
       {"p3-late", "p3-late"},  // a batch id
       {"amox", "p3-soon"},     // first matching product, soonest unexpired batch
       {"para", "nothing"},     // the first match, Paracetamol, has no stock
-      {"syrup", "p2-a"},
-      {"   ", "nothing"},
+      {"syrup", "p2-a"},      {"   ", "nothing"},
   };
   for (const auto& c : cases) EXPECT_EQ(found(pickFromSearch(stock_, c.query)), c.batch) << c.query;
 }

@@ -25,8 +25,9 @@ class ShiftsTest : public ::testing::Test {
         {newId(), branch, total, method, isoFromEpochMs(clock_.nowMs())});
   }
   Rows queue() {
-    return db_.queryDb("SELECT row_id, operation, payload FROM sync_queue WHERE table_name = "
-                       "'shifts' ORDER BY rowid");
+    return db_.queryDb(
+        "SELECT row_id, operation, payload FROM sync_queue WHERE table_name = "
+        "'shifts' ORDER BY rowid");
   }
 };
 

@@ -20,7 +20,8 @@ class CatalogueTest : public ::testing::Test {
   testing::FakeClock clock_;
 
   Rows queue() {
-    return db_.queryDb("SELECT table_name, row_id, operation, payload FROM sync_queue ORDER BY rowid");
+    return db_.queryDb(
+        "SELECT table_name, row_id, operation, payload FROM sync_queue ORDER BY rowid");
   }
   Json payload(const Row& entry) { return Json::parse(entry["payload"].get<std::string>()); }
   Row product(const std::string& id) {
@@ -74,7 +75,8 @@ TEST_F(CatalogueTest, CreateProductNormalisesTheFormAndQueuesAllThirteenColumns)
 }
 
 TEST_F(CatalogueTest, UpdateProductRewritesEditableColumnsAndQueuesTheStoredRow) {
-  std::string id = createProduct(db_, clock_, {.genericName = "Paracetamol", .lowStockThreshold = 8});
+  std::string id =
+      createProduct(db_, clock_, {.genericName = "Paracetamol", .lowStockThreshold = 8});
   clock_.advance(1000);
   updateProduct(db_, clock_, id, {.genericName = "Paracetamol 500", .notifyThreshold = 3});
   Row stored = product(id);
@@ -94,11 +96,20 @@ TEST_F(CatalogueTest, UpdateProductRewritesEditableColumnsAndQueuesTheStoredRow)
 TEST_F(CatalogueTest, BatchesAreQueuedWithTheirVersionOnInsertAndWithoutItOnAdjustment) {
   std::string productId = createProduct(db_, clock_, {.genericName = "Paracetamol"});
   std::string id = addBatch(db_, clock_, "b1", productId,
-                            {.batchNumber = " L-1 ", .quantity = 12, .costPrice = 100,
-                             .salePrice = 250, .expiryDate = "2026-03-01"});
-  Json inserted = {{"id", id},           {"branch_id", "b1"},        {"product_id", productId},
-                   {"batch_number", "L-1"}, {"quantity", 12},        {"cost_price", 100.0},
-                   {"sale_price", 250.0},   {"expiry_date", "2026-03-01"}, {"sync_version", 1},
+                            {.batchNumber = " L-1 ",
+                             .quantity = 12,
+                             .costPrice = 100,
+                             .salePrice = 250,
+                             .expiryDate = "2026-03-01"});
+  Json inserted = {{"id", id},
+                   {"branch_id", "b1"},
+                   {"product_id", productId},
+                   {"batch_number", "L-1"},
+                   {"quantity", 12},
+                   {"cost_price", 100.0},
+                   {"sale_price", 250.0},
+                   {"expiry_date", "2026-03-01"},
+                   {"sync_version", 1},
                    {"updated_at", "2025-01-01T00:00:00.000Z"}};
   EXPECT_EQ(payload(queue().at(1)), inserted);
   EXPECT_EQ(queue().at(1)["operation"], "insert");
@@ -176,7 +187,7 @@ TEST(CatalogueRules, LowStockUsesTheProductsThresholdWithTenForZeroOrMissing) {
     Json threshold;
     std::int64_t total;
     bool low;
-  } cases[] = {{8, 10, false}, {8, 8, true},  {0, 10, true},       {0, 11, false},
+  } cases[] = {{8, 10, false},      {8, 8, true},  {0, 10, true}, {0, 11, false},
                {nullptr, 10, true}, {10, 0, true}, {3, 4, false}};
   for (const auto& c : cases) {
     Row product = {{"low_stock_threshold", c.threshold}};
@@ -191,12 +202,12 @@ TEST(CatalogueRules, DaysToExpiryCountsAnyPartOfADayAsAWholeDay) {
     std::optional<std::int64_t> days;
     bool past;
   } cases[] = {
-      {"2025-01-10", kJan10 - kHourMs, 1, false},      // an hour before its instant
-      {"2025-01-10", kJan10 - kDayMs, 1, false},       // exactly one day before
+      {"2025-01-10", kJan10 - kHourMs, 1, false},  // an hour before its instant
+      {"2025-01-10", kJan10 - kDayMs, 1, false},   // exactly one day before
       {"2025-01-10", kJan10 - kDayMs - 1, 2, false},
-      {"2025-01-10", kJan10, 0, true},                 // from the instant on it is past expiry
-      {"2025-01-10", kJan10 + kDayMs - 1, 0, true},    // under 24 hours after: 0 days left
-      {"2025-01-10", kJan10 + kDayMs, -1, true},       // 24 hours after: expired
+      {"2025-01-10", kJan10, 0, true},               // from the instant on it is past expiry
+      {"2025-01-10", kJan10 + kDayMs - 1, 0, true},  // under 24 hours after: 0 days left
+      {"2025-01-10", kJan10 + kDayMs, -1, true},     // 24 hours after: expired
       {"2024-12-31", kJan10, -10, true},
       {"2025-02-09", kJan10, 30, false},
       {nullptr, kJan10, std::nullopt, false},
