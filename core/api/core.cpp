@@ -34,6 +34,9 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerOperatorsMethods(api_, db_, clock_, settings_, auth_);
   registerSessionMethods(api_, db_, auth_, cloud_);
   registerScannerMethods(api_);
+  registerCatalogueMethods(api_, db_, clock_, settings_);
+  registerSaleMethods(api_, db_, clock_, settings_, auth_, [this] { sync_.pushInBackground(); });
+  registerShiftsMethods(api_, db_, clock_, settings_, auth_);
 }
 
 Core::~Core() { shutdown(); }

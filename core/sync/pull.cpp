@@ -10,6 +10,7 @@
 #include "core/base/log.h"
 #include "core/data/row_upsert.h"
 #include "core/data/sync_queue.h"
+#include "core/stock/catalogue.h"
 #include "core/stock/notifications.h"
 #include "core/supply/orders.h"
 
@@ -72,33 +73,6 @@ std::optional<std::string> nextWatermark(const std::string& current,
   return isoFromEpochMs(candidate);
 }
 
-Json productRecord(const Json& row) {
-  return {{"id", valueOrNull(row, "id")},
-          {"generic_name", valueOrNull(row, "generic_name")},
-          {"brand_name", valueOr(row, "brand_name", "")},
-          {"category", valueOr(row, "category", "")},
-          {"formulation", valueOrNull(row, "formulation")},
-          {"requires_prescription", flagOf(row, "requires_prescription")},
-          {"barcode", valueOrNull(row, "barcode")},
-          {"default_expiry", valueOrNull(row, "default_expiry")},
-          {"default_cost_price", valueOrNull(row, "default_cost_price")},
-          {"default_sale_price", valueOrNull(row, "default_sale_price")},
-          {"updated_at", valueOrNull(row, "updated_at")}};
-}
-
-Json batchRecord(const Json& row) {
-  return {{"id", valueOrNull(row, "id")},
-          {"branch_id", valueOrNull(row, "branch_id")},
-          {"product_id", valueOrNull(row, "product_id")},
-          {"batch_number", valueOrNull(row, "batch_number")},
-          {"quantity", valueOr(row, "quantity", 0)},
-          {"cost_price", valueOr(row, "cost_price", 0)},
-          {"sale_price", valueOr(row, "sale_price", 0)},
-          {"expiry_date", valueOrNull(row, "expiry_date")},
-          {"sync_version", valueOr(row, "sync_version", 1)},
-          {"updated_at", valueOrNull(row, "updated_at")}};
-}
-
 using FromCloud = std::function<Json(const Json&)>;
 
 // Merges cloud rows in transactions of bounded size, so other work gets the database between
@@ -133,9 +107,9 @@ std::vector<PulledTable> pulledTables(const std::string& branchId) {
     };
   };
   return {
-      {"products", RestQuery("products").select("*"), true, merged("products", productRecord)},
+      {"products", RestQuery("products").select("*"), true, merged("products", productFromCloud)},
       {"batches", RestQuery("batches").select("*").eq("branch_id", branchId), true,
-       merged("batches", batchRecord)},
+       merged("batches", batchFromCloud)},
       // The whole staff list every time: operators the cloud no longer lists are removed.
       {"operators", RestQuery("operators").select("*").eq("branch_id", branchId), false,
        [branchId](LocalDb& db, const std::vector<Json>& rows) {

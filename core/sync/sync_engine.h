@@ -6,6 +6,10 @@
 // Thread safety: the services are thread-safe; construct and destroy on one thread.
 #pragma once
 
+#include <future>
+#include <mutex>
+#include <vector>
+
 #include "core/app/page_signals.h"
 #include "core/sync/branch_linking.h"
 #include "core/sync/push.h"
@@ -25,7 +29,17 @@ class SyncEngine {
   SyncScheduler& scheduler() { return scheduler_; }
   BranchLinking& linking() { return linking_; }
 
+  // Starts a push of the outbound queue on a thread of its own and returns at once (a completed
+  // sale goes up without waiting for the next cycle). Skipped while the page reports no network;
+  // failures are logged, and the entries stay queued for the next cycle.
+  void pushInBackground();
+  // Waits for background pushes.
+  ~SyncEngine();
+
  private:
+  PageSignals& signals_;
+  std::mutex pushesMutex_;  // guards pushes_
+  std::vector<std::future<void>> pushes_;
   QueuePusher pusher_;
   SyncCycle cycle_;
   BranchLinking linking_;
