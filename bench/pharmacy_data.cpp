@@ -23,7 +23,9 @@ void exec(sqlite3* db, const std::string& sql) {
 }  // namespace
 
 std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t targetBytes,
-                              std::int64_t maxSales) {
+                              std::int64_t maxSales, PharmacyShape shape) {
+  const std::string products = std::to_string(shape.products);
+  const std::string batches = std::to_string(shape.batches);
   { LocalDb schema(dataDir); schema.initDb(); }
   auto file = dataDir / LocalDb::kFileName;
   sqlite3* db = nullptr;
@@ -31,13 +33,14 @@ std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t
   exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF");
   exec(db,
        "BEGIN;"
-       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + products + ") "
        "INSERT INTO products (id, generic_name, brand_name, category, formulation, barcode, "
        "updated_at, default_sale_price) SELECT 'p' || i, 'Generic medicine ' || i, 'Brand ' || i, "
        "'Antibiotics', 'Tablet', printf('6%012d', i), '2025-01-01T00:00:00.000Z', 1000 + i FROM n;"
-       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + batches + ") "
        "INSERT INTO batches (id, branch_id, product_id, batch_number, quantity, cost_price, "
-       "sale_price, expiry_date, updated_at) SELECT 'b' || i, 'branch', 'p' || (1 + i % 500), "
+       "sale_price, expiry_date, updated_at) SELECT 'b' || i, 'branch', 'p' || (1 + i % " +
+           products + "), "
        "'LOT-' || i, 1000000, 500, 1000, '2027-06-30', '2025-01-01T00:00:00.000Z' FROM n;"
        "COMMIT;");
   std::int64_t sales = 0;
@@ -64,7 +67,8 @@ std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t
          "WITH RECURSIVE n(i) AS (SELECT " + from + " + 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
              to + "), l(k) AS (VALUES (1), (2), (3), (4), (5)) INSERT INTO sale_items (id, "
              "sale_id, batch_id, quantity, unit_price) SELECT printf('%08d-%04d-4000-8000-%012d', "
-             "i, k, i), printf('%08d-0000-4000-8000-%012d', i, i), 'b' || (1 + (i * k) % 2000), "
+             "i, k, i), printf('%08d-0000-4000-8000-%012d', i, i), 'b' || (1 + (i * k) % " + batches +
+             "), "
              "1, 1000 FROM n, l;"
          "WITH RECURSIVE n(i) AS (SELECT " + from + " + 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
              to + ") INSERT INTO receipts (id, sale_id, receipt_number, created_at) SELECT "
