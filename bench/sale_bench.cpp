@@ -132,9 +132,23 @@ void BM_CounterLoad(benchmark::State& state) {
   state.counters["batches"] = static_cast<double>(entries);
 }
 
+// A scan at the counter: the code's lookup as the counter's Api method makes it.
+void BM_LookupScannedCode(benchmark::State& state) {
+  Counter& c = counter();
+  int i = 0;
+  for (auto _ : state) {
+    std::string code = "6" + std::string(12 - std::to_string(1 + i % kShape.products).size(), '0') +
+                       std::to_string(1 + i % kShape.products);
+    ++i;
+    auto entry = lookupCode(loadCodeCandidates(c.db, c.settings, systemClock().nowMs(), code), code);
+    if (!entry) state.SkipWithError(("no stock for " + code).c_str());
+  }
+}
+
 BENCHMARK(BM_DurableWrite4K)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_CompleteFiveLineSale)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_CounterLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LookupScannedCode)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace
 

@@ -48,6 +48,9 @@ Json totalsJson(const SaleTotals& t) {
 void registerSaleMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings,
                          AuthStore& session, std::function<void()> afterSale) {
   auto load = [&db, &clock, &settings] { return loadCounterStock(db, settings, clock.nowMs()); };
+  auto candidates = [&db, &clock, &settings](const std::string& code) {
+    return loadCodeCandidates(db, settings, clock.nowMs(), code);
+  };
 
   api.add("sale.load", Access::signedIn(), [load](const Args&) -> Json {
     CounterStock stock = load();
@@ -55,8 +58,9 @@ void registerSaleMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& set
             {"batches", std::move(stock.batches)},
             {"taxRate", stock.taxRate}};
   });
-  api.add("sale.lookup", Access::signedIn(), [load](const Args& a) -> Json {
-    return entryOrNull(lookupCode(load(), a.text("code")));
+  api.add("sale.lookup", Access::signedIn(), [candidates](const Args& a) -> Json {
+    std::string code = a.text("code");
+    return entryOrNull(lookupCode(candidates(code), code));
   });
   api.add("sale.search", Access::signedIn(), [load](const Args& a) -> Json {
     auto limit = a.optionalInteger("limit");
@@ -69,8 +73,11 @@ void registerSaleMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& set
     }
     return found;
   });
-  api.add("sale.pick", Access::signedIn(), [load](const Args& a) -> Json {
-    return entryOrNull(pickFromSearch(load(), a.text("query")));
+  api.add("sale.pick", Access::signedIn(), [load, candidates](const Args& a) -> Json {
+    std::string query = a.text("query");
+    // A scanned or typed code is found without reading the whole stock.
+    if (auto entry = lookupCode(candidates(query), query)) return entryJson(*entry);
+    return entryOrNull(pickFromSearch(load(), query));
   });
   api.add("sale.totals", Access::signedIn(), [&db, &settings](const Args& a) -> Json {
     return totalsJson(cartTotals(db, settings, cartLines(a), amount(a, "discount", "Discount"),

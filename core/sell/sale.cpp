@@ -140,18 +140,46 @@ double taxRateFrom(const std::optional<nlohmann::json>& setting) {
   return kDefaultTaxRate;
 }
 
-CounterStock loadCounterStock(LocalDb& db, SettingsStore& settings, std::int64_t nowMs) {
-  CounterStock stock;
-  stock.products = db.queryDb(
-      "SELECT id, generic_name, brand_name, category, formulation, requires_prescription, "
-      "barcode, default_expiry, default_cost_price, default_sale_price, low_stock_threshold, "
-      "notify_threshold, updated_at FROM products ORDER BY rowid");
-  stock.batches = db.queryDb(
-      "SELECT id, branch_id, product_id, batch_number, quantity, cost_price, sale_price, "
-      "expiry_date, sync_version, updated_at FROM batches WHERE quantity > 0 ORDER BY rowid");
-  for (Row& batch : stock.batches) {
+namespace {
+
+constexpr const char* kProductColumns =
+    "SELECT id, generic_name, brand_name, category, formulation, requires_prescription, "
+    "barcode, default_expiry, default_cost_price, default_sale_price, low_stock_threshold, "
+    "notify_threshold, updated_at FROM products ";
+constexpr const char* kSaleableBatchColumns =
+    "SELECT id, branch_id, product_id, batch_number, quantity, cost_price, sale_price, "
+    "expiry_date, sync_version, updated_at FROM batches WHERE quantity > 0 ";
+
+void markExpired(Rows& batches, std::int64_t nowMs) {
+  for (Row& batch : batches) {
     batch["expired"] = isPastExpiry(batch.value("expiry_date", Json()), nowMs);
   }
+}
+
+}  // namespace
+
+CounterStock loadCounterStock(LocalDb& db, SettingsStore& settings, std::int64_t nowMs) {
+  CounterStock stock;
+  stock.products = db.queryDb(std::string(kProductColumns) + "ORDER BY rowid");
+  stock.batches = db.queryDb(std::string(kSaleableBatchColumns) + "ORDER BY rowid");
+  markExpired(stock.batches, nowMs);
+  stock.taxRate = taxRateOf(settings);
+  return stock;
+}
+
+CounterStock loadCodeCandidates(LocalDb& db, SettingsStore& settings, std::int64_t nowMs,
+                                const std::string& code) {
+  CounterStock stock;
+  const std::string firstWithCode =
+      "(SELECT id FROM products WHERE barcode = ?1 ORDER BY rowid LIMIT 1)";
+  stock.products = db.queryDb(std::string(kProductColumns) + "WHERE id = " + firstWithCode +
+                                  " OR id IN (SELECT product_id FROM batches WHERE id = ?1) "
+                                  "ORDER BY rowid",
+                              {code});
+  stock.batches = db.queryDb(std::string(kSaleableBatchColumns) + "AND (product_id = " +
+                                 firstWithCode + " OR id = ?1) ORDER BY rowid",
+                             {code});
+  markExpired(stock.batches, nowMs);
   stock.taxRate = taxRateOf(settings);
   return stock;
 }

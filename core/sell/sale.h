@@ -82,6 +82,12 @@ double taxRateFrom(const std::optional<nlohmann::json>& setting);
 
 CounterStock loadCounterStock(LocalDb& db, SettingsStore& settings, std::int64_t nowMs);
 
+// Only the rows that `lookupCode` reads for this code (the first product with the code and its
+// saleable batches, the batch with that id and its product), in loaded order: a scan at the
+// counter reads a handful of rows however large the stock, and finds what the whole load finds.
+CounterStock loadCodeCandidates(LocalDb& db, SettingsStore& settings, std::int64_t nowMs,
+                                const std::string& code);
+
 // Each batch with its product, in batch order; a batch whose product is not loaded is left out.
 std::vector<StockEntry> stockEntries(const CounterStock& stock);
 

@@ -296,5 +296,28 @@ TEST_F(CounterLookupTest, EnterInTheSearchTriesTheCodeThenTheFirstMatchingProduc
   for (const auto& c : cases) EXPECT_EQ(found(pickFromSearch(stock_, c.query)), c.batch) << c.query;
 }
 
+// The scan path reads only the code's candidate rows; it must find what the whole load finds.
+TEST_F(SaleTest, ACodeFindsTheSameEntryFromItsCandidatesAsFromTheWholeLoad) {
+  std::string syrup = createProduct(db_, clock_, {.genericName = "Paracetamol Syrup", .barcode = "111"});
+  std::string expired =
+      addBatch(db_, clock_, "b1", paracetamol_, {.quantity = 3, .expiryDate = "2020-01-01"});
+  std::string later =
+      addBatch(db_, clock_, "b1", paracetamol_, {.quantity = 3, .expiryDate = "2030-01-01"});
+  addBatch(db_, clock_, "b1", syrup, {.quantity = 4});
+  db_.writeDb("UPDATE batches SET quantity = 0 WHERE id = ?", {batchB_});
+
+  const std::int64_t now = clock_.nowMs();
+  for (const std::string& code : {std::string("111"), batchA_, expired, later, batchB_,
+                                  std::string("none"), std::string("")}) {
+    auto whole = lookupCode(loadCounterStock(db_, settings_, now), code);
+    auto scanned = lookupCode(loadCodeCandidates(db_, settings_, now, code), code);
+    ASSERT_EQ(whole.has_value(), scanned.has_value()) << code;
+    if (whole) {
+      EXPECT_EQ(whole->batch, scanned->batch) << code;
+      EXPECT_EQ(whole->product, scanned->product) << code;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace marovi
