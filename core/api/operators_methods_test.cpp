@@ -1,38 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "core/api/core.h"
-#include "core/testing/fake_http.h"
-#include "core/testing/temp_dir.h"
+#include "core/testing/offline_core_test.h"
 
 namespace marovi {
 namespace {
 
-class StaffMethodsTest : public ::testing::Test {
- protected:
-  testing::TempDir dir_;
-  testing::FakeHttp http_;
-  std::unique_ptr<Core> core_ = openCore();
-
-  std::unique_ptr<Core> openCore() {
-    http_.offline();
-    return std::make_unique<Core>(dir_.path(),
-                                  CoreOptions{.http = &http_, .cloud = CloudConfig{"", ""}});
-  }
-  // The branch this device is linked to; its first operator needs nobody signed in.
-  std::string branch() { return *core_->settings().getText("branch_id"); }
-  Json result(const std::string& method, const Json& params = Json::object()) {
-    Json reply = core_->api().call(method, params);
-    EXPECT_TRUE(reply.contains("result")) << method << ": " << reply.dump();
-    return reply.value("result", Json());
-  }
-};
+class StaffMethodsTest : public testing::OfflineCoreTest {};
 
 TEST_F(StaffMethodsTest, OperatorsNeverCarryThePinHash) {
   Json created =
-      result("operators.create", {{"branchId", branch()}, {"name", "Amina"}, {"pin", "1234"}});
+      result("operators.create", {{"branchId", linkedBranch()}, {"name", "Amina"}, {"pin", "1234"}});
   EXPECT_FALSE(created.contains("pin_hash"));
   EXPECT_EQ(created["role"], "operator");
-  Json listed = result("operators.list", {{"branchId", branch()}});
+  Json listed = result("operators.list", {{"branchId", linkedBranch()}});
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_FALSE(listed[0].contains("pin_hash"));
 
@@ -42,7 +22,7 @@ TEST_F(StaffMethodsTest, OperatorsNeverCarryThePinHash) {
 
 TEST_F(StaffMethodsTest, SignInLockAndRestart) {
   Json admin = result("operators.create",
-                      {{"branchId", branch()}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
+                      {{"branchId", linkedBranch()}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
   EXPECT_TRUE(result("session.signIn", {{"operatorId", admin["id"]}, {"pin", "0000"}}).is_null());
   EXPECT_FALSE(result("session.get")["isAuthenticated"]);
 
@@ -68,17 +48,17 @@ TEST_F(StaffMethodsTest, SignInLockAndRestart) {
   EXPECT_FALSE(result("session.lock")["isAuthenticated"]);
   EXPECT_EQ(core_->api().call("operators.delete", {{"id", admin["id"]}})["error"]["message"],
             kSignInFirstMessage);
-  EXPECT_EQ(result("operators.list", {{"branchId", branch()}}).size(), 1u);
+  EXPECT_EQ(result("operators.list", {{"branchId", linkedBranch()}}).size(), 1u);
 }
 
 // Who may change the staff list: table of (signed in as, method, params) and whether it passes.
 TEST_F(StaffMethodsTest, OnlyAnAdministratorChangesOtherOperators) {
   Json admin = result("operators.create",
-                      {{"branchId", branch()}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
+                      {{"branchId", linkedBranch()}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
   result("session.signIn", {{"operatorId", admin["id"]}, {"pin", "1234"}});
   Json clerk = result("operators.create",
-                      {{"branchId", branch()}, {"name", "Juma"}, {"pin", "5678"}, {"role", "operator"}});
-  Json other = result("operators.create", {{"branchId", branch()}, {"name", "Neema"}, {"pin", "1111"}});
+                      {{"branchId", linkedBranch()}, {"name", "Juma"}, {"pin", "5678"}, {"role", "operator"}});
+  Json other = result("operators.create", {{"branchId", linkedBranch()}, {"name", "Neema"}, {"pin", "1111"}});
   result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "5678"}});
 
   struct Case {
@@ -91,14 +71,14 @@ TEST_F(StaffMethodsTest, OnlyAnAdministratorChangesOtherOperators) {
       {"own PIN", "operators.update", {{"id", clerk["id"]}, {"pin", "2468"}}, true},
       {"own role", "operators.update", {{"id", clerk["id"]}, {"role", "admin"}}, false},
       {"another's PIN", "operators.update", {{"id", other["id"]}, {"pin", "0000"}}, false},
-      {"a new operator", "operators.create", {{"branchId", branch()}, {"name", "X"}, {"pin", "9"}}, false},
+      {"a new operator", "operators.create", {{"branchId", linkedBranch()}, {"name", "X"}, {"pin", "9"}}, false},
       {"a deletion", "operators.delete", {{"id", other["id"]}}, false},
   };
   for (const auto& c : cases) {
     Json reply = core_->api().call(c.method, c.params);
     EXPECT_EQ(reply.contains("result"), c.allowed) << c.what << ": " << reply.dump();
   }
-  EXPECT_EQ(result("operators.list", {{"branchId", branch()}}).size(), 3u);
+  EXPECT_EQ(result("operators.list", {{"branchId", linkedBranch()}}).size(), 3u);
   EXPECT_EQ(result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "2468"}})["isAdmin"],
             false);
 }
@@ -107,9 +87,9 @@ TEST_F(StaffMethodsTest, OnlyAnAdministratorChangesOtherOperators) {
 // is refused and nothing is written, locally or to the outbound queue.
 TEST_F(StaffMethodsTest, AnOperatorIsRefusedEveryAdministratorChange) {
   Json admin = result("operators.create",
-                      {{"branchId", branch()}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
+                      {{"branchId", linkedBranch()}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
   result("session.signIn", {{"operatorId", admin["id"]}, {"pin", "1234"}});
-  Json clerk = result("operators.create", {{"branchId", branch()}, {"name", "Juma"}, {"pin", "5678"}});
+  Json clerk = result("operators.create", {{"branchId", linkedBranch()}, {"name", "Juma"}, {"pin", "5678"}});
   result("session.lock");
   result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "5678"}});
 
@@ -130,7 +110,7 @@ TEST_F(StaffMethodsTest, AnOperatorIsRefusedEveryAdministratorChange) {
       {"an administrator in an invented branch", "operators.create",
        {{"branchId", "invented"}, {"name", "Me"}, {"pin", "1111"}, {"role", "admin"}}},
       {"an operator of the branch", "operators.create",
-       {{"branchId", branch()}, {"name", "X"}, {"pin", "1111"}}},
+       {{"branchId", linkedBranch()}, {"name", "X"}, {"pin", "1111"}}},
       {"own promotion", "operators.update", {{"id", clerk["id"]}, {"role", "admin"}}},
       {"the manager's PIN", "operators.update", {{"id", admin["id"]}, {"pin", "0000"}}},
       {"the manager's deletion", "operators.delete", {{"id", admin["id"]}}},
@@ -153,12 +133,12 @@ TEST_F(StaffMethodsTest, OnlyTheLinkedBranchGetsAFirstOperatorWithoutSignIn) {
                         {{"branchId", "invented"}, {"name", "Me"}, {"pin", "1111"}, {"role", "admin"}})
                   .contains("error"));
   result("operators.create",
-         {{"branchId", branch()}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
+         {{"branchId", linkedBranch()}, {"name", "Amina"}, {"pin", "1234"}, {"role", "admin"}});
   EXPECT_TRUE(core_->api()
                   .call("operators.create",
-                        {{"branchId", branch()}, {"name", "Again"}, {"pin", "1111"}, {"role", "admin"}})
+                        {{"branchId", linkedBranch()}, {"name", "Again"}, {"pin", "1111"}, {"role", "admin"}})
                   .contains("error"));
-  EXPECT_EQ(result("operators.list", {{"branchId", branch()}}).size(), 1u);
+  EXPECT_EQ(result("operators.list", {{"branchId", linkedBranch()}}).size(), 1u);
   EXPECT_TRUE(result("operators.list", {{"branchId", "invented"}}).empty());
 }
 

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "core/api/core.h"
-#include "core/testing/fake_http.h"
-#include "core/testing/temp_dir.h"
+#include "core/testing/offline_core_test.h"
 
 namespace marovi {
 namespace {
@@ -18,23 +16,9 @@ std::string base64(const std::string& bytes) {
   return text;
 }
 
-class ScannerMethodsTest : public ::testing::Test {
+class ScannerMethodsTest : public testing::OfflineCoreTest {
  protected:
-  testing::TempDir dir_;
-  testing::FakeHttp http_;
-  std::unique_ptr<Core> core_ = openCore();
-
-  std::unique_ptr<Core> openCore() {
-    http_.offline();
-    return std::make_unique<Core>(dir_.path(),
-                                  CoreOptions{.http = &http_, .cloud = CloudConfig{"", ""}});
-  }
-  void signIn() {
-    const std::string branch = *core_->settings().getText("branch_id");
-    Json clerk = core_->api().call(
-        "operators.create", {{"branchId", branch}, {"name", "Amina"}, {"pin", "1234"}})["result"];
-    core_->api().call("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "1234"}});
-  }
+  void signIn() { signInNew("Amina", "1234", "operator"); }
   Json decode(int width, int height, const std::string& pixels) {
     return core_->api().call("scanner.decode",
                              {{"width", width}, {"height", height}, {"pixels", pixels}});

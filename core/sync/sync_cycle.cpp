@@ -1,6 +1,5 @@
 #include "core/sync/sync_cycle.h"
 
-#include <chrono>
 
 #include "core/base/log.h"
 #include "core/sync/pull.h"
@@ -48,14 +47,7 @@ SyncCycle::SyncCycle(LocalDb& db, SettingsStore& settings, CloudSession& cloud, 
       onStatus_(std::move(onStatus)),
       clock_(clock) {}
 
-SyncCycle::~SyncCycle() {
-  std::vector<std::future<void>> pending;
-  {
-    std::lock_guard lock(mutex_);
-    pending.swap(background_);
-  }
-  for (auto& run : pending) run.wait();
-}
+SyncCycle::~SyncCycle() { background_.waitAll(); }
 
 CycleResult SyncCycle::runSyncCycle() {
   {
@@ -126,18 +118,10 @@ CycleResult SyncCycle::runSteps() {
 }
 
 void SyncCycle::runInBackground(const std::string& logContext) {
-  std::lock_guard lock(mutex_);
-  std::erase_if(background_, [](std::future<void>& run) {
-    return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  background_.start(logContext, [this, logContext] {
+    CycleResult result = runSyncCycle();
+    if (!result.ok) logger().warn("{} {}", logContext, result.message.value_or(""));
   });
-  background_.push_back(std::async(std::launch::async, [this, logContext] {
-    try {
-      CycleResult result = runSyncCycle();
-      if (!result.ok) logger().warn("{} {}", logContext, result.message.value_or(""));
-    } catch (const std::exception& e) {
-      logger().error("{} {}", logContext, e.what());
-    }
-  }));
 }
 
 bool SyncCycle::isRunning() const {

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <functional>
-#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "core/app/page_signals.h"
+#include "core/base/background_runs.h"
 #include "core/base/clock.h"
 #include "core/data/local_db.h"
 #include "core/data/settings_store.h"
@@ -97,11 +97,11 @@ class SyncCycle {
   StatusListener onStatus_;
   Clock& clock_;
 
-  mutable std::mutex mutex_;  // guards running_, status_, completedListeners_, background_
+  mutable std::mutex mutex_;  // guards running_, status_, completedListeners_
   bool running_ = false;
   SyncStatus status_;
   std::vector<std::function<void()>> completedListeners_;
-  std::vector<std::future<void>> background_;
+  BackgroundRuns background_;
 };
 
 }  // namespace marovi

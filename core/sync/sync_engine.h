@@ -6,11 +6,8 @@
 // Thread safety: the services are thread-safe; construct and destroy on one thread.
 #pragma once
 
-#include <future>
-#include <mutex>
-#include <vector>
-
 #include "core/app/page_signals.h"
+#include "core/base/background_runs.h"
 #include "core/sync/branch_linking.h"
 #include "core/sync/push.h"
 #include "core/sync/sync_cycle.h"
@@ -38,8 +35,7 @@ class SyncEngine {
 
  private:
   PageSignals& signals_;
-  std::mutex pushesMutex_;  // guards pushes_
-  std::vector<std::future<void>> pushes_;
+  BackgroundRuns pushes_;
   QueuePusher pusher_;
   SyncCycle cycle_;
   BranchLinking linking_;
