@@ -33,6 +33,10 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerOnboardingMethods(api_, sync_.linking(), events_);
   registerOperatorsMethods(api_, db_, clock_, settings_, auth_);
   registerSessionMethods(api_, db_, auth_, cloud_);
+  registerCatalogueMethods(api_, db_, clock_, settings_);
+  registerSaleMethods(api_, db_, clock_, settings_, auth_,
+                      [this] { sync_.scheduler().trigger(); });
+  registerShiftsMethods(api_, db_, clock_, settings_, auth_);
 }
 
 Core::~Core() { shutdown(); }

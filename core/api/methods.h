@@ -74,4 +74,39 @@ void registerOperatorsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore
 //   session.signOut {}              -> the state; signs out of the cloud, then locks     [none]
 void registerSessionMethods(Api& api, LocalDb& db, AuthStore& session, CloudSession& cloud);
 
+// Products and batches leave the core as their rows (snake_case columns).
+//   catalogue.lists {}              -> {categories, formulations}                  [signed in]
+//   catalogue.branchStock {}        -> {branchId (null when not linked), products (the branch's,
+//     each with stock_total and is_low_stock), batches (the branch's, each with days_to_expiry),
+//     catalogue (every product)}; lists by generic_name                            [signed in]
+//   catalogue.createProduct {genericName, brandName?, category?, formulation?,
+//     requiresPrescription?, barcode?, defaultExpiry?, defaultCostPrice?, defaultSalePrice?,
+//     lowStockThreshold?, notifyThreshold?} -> {id}                         [canEditInventory]
+//   catalogue.updateProduct {id, the same fields} -> null                   [canEditInventory]
+//   catalogue.addBatch {productId, quantity, batchNumber?, costPrice?, salePrice?, expiryDate?}
+//     -> {id}; for the linked branch                                        [canEditInventory]
+//   catalogue.setBatchQuantity {batchId, quantity} -> null                  [canEditInventory]
+void registerCatalogueMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings);
+
+// A stock entry is {product, batch}; batches carry `expired`. Amounts (discount, tendered) are
+// numbers or the field's text, empty reading as 0. Totals are {taxRate, subtotal, tax, discount,
+// total, tendered, change, tender}.                                             [signed in]
+//   sale.load {}                    -> {products, batches (saleable), taxRate}
+//   sale.lookup {code}              -> entry or null (barcode field, scanner)
+//   sale.search {query, limit?}     -> [entry] (every entry for a blank query)
+//   sale.pick {query}               -> entry or null (Enter in the search field)
+//   sale.totals {lines: [{batchId, quantity}], discount?, tendered?} -> totals
+//   sale.complete {lines, paymentMethod, discount?, tendered?} -> totals + {saleId,
+//     receiptNumber, createdAt, paymentMethod}; then calls `afterSale`, which must not wait
+void registerSaleMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings,
+                         AuthStore& session, std::function<void()> afterSale);
+
+// A shift is its row plus operator_name; the active one's expected_cash is computed up to now.
+// The branch is the linked one, else the signed-in operator's.                 [signed in]
+//   shifts.active {} -> shift or null;   shifts.history {} -> [shift], newest first
+//   shifts.open {} -> the active shift (a new one unless one is open)
+//   shifts.close {countedCash} -> the closed shift, or null when none was open
+void registerShiftsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings,
+                           AuthStore& session);
+
 }  // namespace marovi
