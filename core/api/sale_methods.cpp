@@ -38,8 +38,8 @@ Json entryOrNull(const std::optional<StockEntry>& entry) {
 }
 
 Json totalsJson(const SaleTotals& t) {
-  return {{"taxRate", t.taxRate}, {"subtotal", t.subtotal}, {"tax", t.tax},
-          {"discount", t.discount}, {"total", t.total},     {"tendered", t.tendered},
+  return {{"taxRate", t.taxRate},   {"subtotal", t.subtotal}, {"tax", t.tax},
+          {"discount", t.discount}, {"total", t.total},       {"tendered", t.tendered},
           {"change", t.change},     {"tender", t.tender}};
 }
 

@@ -39,12 +39,11 @@ void registerShiftsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& s
     openShift(db, clock, branchId, signedInOperator(session));
     return orNull(activeShift(db, clock, branchId));
   });
-  api.add("shifts.close", Access::signedIn(),
-          [&db, &clock, &settings, &session](const Args& a) {
-            // An empty field, or one that is not a number, counts as nothing counted.
-            double counted = decimalFrom(a.value("countedCash")).value_or(0);
-            return orNull(closeShift(db, clock, shiftBranch(settings, session), counted));
-          });
+  api.add("shifts.close", Access::signedIn(), [&db, &clock, &settings, &session](const Args& a) {
+    // An empty field, or one that is not a number, counts as nothing counted.
+    double counted = decimalFrom(a.value("countedCash")).value_or(0);
+    return orNull(closeShift(db, clock, shiftBranch(settings, session), counted));
+  });
 }
 
 }  // namespace marovi

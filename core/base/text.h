@@ -1,10 +1,9 @@
 // Small text helpers shared by the modules that read what people type. Pure functions.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace marovi {
 

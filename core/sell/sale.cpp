@@ -254,8 +254,8 @@ CompletedSale completeSale(LocalDb& db, Clock& clock, SettingsStore& settings,
   requireWellFormed(request);
 
   const std::int64_t createdMs = clock.nowMs();
-  CompletedSale sale{newId(), receiptNumber(createdMs), isoFromEpochMs(createdMs),
-                     request.paymentMethod, {}};
+  CompletedSale sale{
+      newId(), receiptNumber(createdMs), isoFromEpochMs(createdMs), request.paymentMethod, {}};
   db.runUnit([&] {
     // Checked inside the unit: no pull can change a batch between the check and the write.
     std::vector<Row> batches;

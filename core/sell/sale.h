@@ -53,7 +53,7 @@ struct CartLine {
 struct SaleTotals {
   double taxRate = kDefaultTaxRate;
   double subtotal = 0;
-  double tax = 0;       // on the subtotal, before the discount
+  double tax = 0;  // on the subtotal, before the discount
   double discount = 0;
   double total = 0;     // subtotal + tax − discount
   double tendered = 0;  // as entered, 0 when empty

@@ -13,9 +13,9 @@ constexpr const char* kShiftSelect =
     "FROM shifts s LEFT JOIN operators o ON o.id = s.operator_id WHERE s.branch_id = ? ";
 
 std::optional<Row> openShiftRow(LocalDb& db, const std::string& branchId) {
-  Rows rows = db.queryDb(std::string(kShiftSelect) +
-                             "AND s.closed_at IS NULL ORDER BY s.opened_at DESC LIMIT 1",
-                         {branchId});
+  Rows rows = db.queryDb(
+      std::string(kShiftSelect) + "AND s.closed_at IS NULL ORDER BY s.opened_at DESC LIMIT 1",
+      {branchId});
   if (rows.empty()) return std::nullopt;
   return std::move(rows.front());
 }
@@ -28,7 +28,7 @@ Row writtenShift(LocalDb& db, const std::string& branchId, const std::string& id
 }
 
 // The row as the cloud gets it: the stored columns, without the opener's name.
-Json payloadOf(Row shift) {
+Row payloadOf(Row shift) {
   shift.erase("operator_name");
   return shift;
 }
@@ -38,16 +38,16 @@ Json payloadOf(Row shift) {
 std::optional<Row> activeShift(LocalDb& db, Clock& clock, const std::string& branchId) {
   auto shift = openShiftRow(db, branchId);
   if (shift) {
-    (*shift)["expected_cash"] = cashTakings(db, branchId, (*shift)["opened_at"],
-                                            isoFromEpochMs(clock.nowMs()));
+    (*shift)["expected_cash"] =
+        cashTakings(db, branchId, (*shift)["opened_at"], isoFromEpochMs(clock.nowMs()));
   }
   return shift;
 }
 
 Rows shiftHistory(LocalDb& db, const std::string& branchId) {
-  return db.queryDb(std::string(kShiftSelect) +
-                        "AND s.closed_at IS NOT NULL ORDER BY s.opened_at DESC",
-                    {branchId});
+  return db.queryDb(
+      std::string(kShiftSelect) + "AND s.closed_at IS NOT NULL ORDER BY s.opened_at DESC",
+      {branchId});
 }
 
 double cashTakings(LocalDb& db, const std::string& branchId, const std::string& fromIso,
@@ -73,7 +73,7 @@ Row openShift(LocalDb& db, Clock& clock, const std::string& branchId,
         "VALUES (?,?,?,?,0,0)",
         {id, branchId, operatorId, isoFromEpochMs(clock.nowMs())});
     shift = writtenShift(db, branchId, id);
-    Json payload = payloadOf(shift);
+    Row payload = payloadOf(shift);
     payload.erase("closed_at");  // only what is known at opening
     payload.erase("counted_cash");
     enqueue(db, clock, "shifts", id, "upsert", payload);

@@ -58,8 +58,8 @@ Params editableValues(const ProductFields& fields) {
 
 std::optional<Row> fetchRow(LocalDb& db, const char* table, const char* columns,
                             const std::string& id) {
-  Rows rows = db.queryDb(std::string("SELECT ") + columns + " FROM " + table + " WHERE id = ?",
-                         {id});
+  Rows rows =
+      db.queryDb(std::string("SELECT ") + columns + " FROM " + table + " WHERE id = ?", {id});
   if (rows.empty()) return std::nullopt;
   return std::move(rows.front());
 }
@@ -95,9 +95,8 @@ Json flag(const Json& row, const char* column) {
 
 BranchStock loadBranchStock(LocalDb& db, const std::string& branchId) {
   std::string select = std::string("SELECT ") + kProductColumns + " FROM products ";
-  return {db.queryDb(select +
-                         "WHERE id IN (SELECT product_id FROM batches WHERE branch_id = ?) "
-                         "ORDER BY generic_name",
+  return {db.queryDb(select + "WHERE id IN (SELECT product_id FROM batches WHERE branch_id = ?) "
+                              "ORDER BY generic_name",
                      {branchId}),
           db.queryDb(std::string("SELECT ") + kBatchColumns +
                          " FROM batches WHERE branch_id = ? ORDER BY rowid",

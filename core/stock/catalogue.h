@@ -16,11 +16,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/base/clock.h"
 #include "core/data/local_db.h"
@@ -29,14 +28,24 @@ namespace marovi {
 
 using Json = nlohmann::json;
 
-inline constexpr std::array<std::string_view, 14> kProductCategories = {
-    "Analgesics",     "Antibiotics",      "Antivirals", "Antifungals",   "Antihistamines",
-    "Cardiovascular", "Diabetes Care",    "Digestive Health", "Eye Care", "Mental Health",
-    "Respiratory",    "Skin Care",        "Vitamins & Supplements",       "Other"};
+inline constexpr std::array<std::string_view, 14> kProductCategories = {"Analgesics",
+                                                                        "Antibiotics",
+                                                                        "Antivirals",
+                                                                        "Antifungals",
+                                                                        "Antihistamines",
+                                                                        "Cardiovascular",
+                                                                        "Diabetes Care",
+                                                                        "Digestive Health",
+                                                                        "Eye Care",
+                                                                        "Mental Health",
+                                                                        "Respiratory",
+                                                                        "Skin Care",
+                                                                        "Vitamins & Supplements",
+                                                                        "Other"};
 
 inline constexpr std::array<std::string_view, 15> kProductFormulations = {
-    "Tablet", "Capsule", "Syrup",  "Injection", "Cream",      "Ointment", "Drops", "Inhaler",
-    "Suppository", "Powder", "Solution", "Suspension", "Gel", "Patch", "Other"};
+    "Tablet",      "Capsule", "Syrup",    "Injection",  "Cream", "Ointment", "Drops", "Inhaler",
+    "Suppository", "Powder",  "Solution", "Suspension", "Gel",   "Patch",    "Other"};
 
 inline constexpr std::int64_t kDefaultLowStockThreshold = 10;
 inline constexpr std::int64_t kDefaultNotifyThreshold = 5;
