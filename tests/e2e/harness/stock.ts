@@ -1,5 +1,7 @@
 // Stock made the way an administrator makes it: catalogue calls to the core through the page's
 // bridge, as the inventory screen would. The page must be signed in as an administrator.
+import { randomInt } from 'node:crypto';
+
 import type { Page } from '@playwright/test';
 
 import { rpc } from './flows';
@@ -32,4 +34,10 @@ export async function addStock(page: Page, items: StockItem[]): Promise<string[]
     batchIds.push(batch.id);
   }
   return batchIds;
+}
+
+/** A barcode no other test used. The catalogue is shared through the cloud, so a code used twice
+ * would find another test's product first. */
+export function uniqueBarcode(): string {
+  return String(randomInt(10 ** 11, 10 ** 12));
 }

@@ -6,28 +6,29 @@ import type { Page } from '@playwright/test';
 import { test, expect } from '../harness/fixtures';
 import { linkDevice, rpc, signIn } from '../harness/flows';
 import { cloudRows, seedAccount, uniqueEmail, kManagerPin } from '../harness/cloud';
-import { addStock } from '../harness/stock';
+import { addStock, uniqueBarcode } from '../harness/stock';
 import { text, type Lang } from '../harness/texts';
 
 const t = (key: string) => text('en', key);
 
-const kStock = [
-  { genericName: 'Paracetamol', brandName: 'Panadol', barcode: '6001234', salePrice: 500, quantity: 2 },
-  { genericName: 'Amoxicillin', salePrice: 1200.5, quantity: 10 },
-  { genericName: 'Ibuprofen', brandName: 'Brufen', barcode: '6005678', salePrice: 300, quantity: 5 },
-  { genericName: 'Cough Syrup', salePrice: 800, quantity: 4, expiryDate: '2020-06-30' },
-];
-
-/** A linked device with an administrator signed in, the stock above, on the counter screen. */
-async function openCounter(page: Page, label: string): Promise<{ email: string; branchId: string; batchIds: string[] }> {
+/** A linked device with an administrator signed in, four products with a batch each (the last
+ * one expired), on the counter screen. */
+async function openCounter(page: Page, label: string) {
   const email = uniqueEmail(label);
+  const barcodes = { paracetamol: uniqueBarcode(), ibuprofen: uniqueBarcode() };
   const [branchId] = await seedAccount(email, 'Ahadi Care', [{ name: 'Ahadi Main' }]);
   await linkDevice(page, email);
   await signIn(page, 'admin', 'Manager', kManagerPin);
-  const batchIds = await addStock(page, kStock);
+  const batchIds = await addStock(page, [
+    { genericName: 'Paracetamol', brandName: 'Panadol', barcode: barcodes.paracetamol, salePrice: 500, quantity: 2 },
+    { genericName: 'Amoxicillin', salePrice: 1200.5, quantity: 10 },
+    { genericName: 'Ibuprofen', brandName: 'Brufen', barcode: barcodes.ibuprofen, salePrice: 300, quantity: 5 },
+    { genericName: 'Cough Syrup', salePrice: 800, quantity: 4, expiryDate: '2020-06-30' },
+  ]);
   await page.getByRole('link', { name: t('nav.pos'), exact: true }).click();
   await expect(page.getByRole('button', { name: /Paracetamol/ })).toBeVisible();
-  return { email, branchId, batchIds };
+  await expect(codeField(page)).toBeFocused();
+  return { email, branchId, batchIds, barcodes };
 }
 
 const codeField = (page: Page, lang: Lang = 'en') => page.getByRole('textbox', { name: text(lang, 'pos.scanBarcode') });
@@ -35,8 +36,7 @@ const cart = (page: Page, lang: Lang = 'en') => page.getByRole('region', { name:
 const quantityOf = (page: Page, name: string) => cart(page).getByLabel(`${t('common.quantity')}: ${name}`);
 
 test('sells by code field, search and tile; "+" stops at the stock; the receipt in both languages', async ({ page, shot }) => {
-  await openCounter(page, 'pos-sell');
-  await expect(codeField(page)).toBeFocused();
+  const { barcodes } = await openCounter(page, 'pos-sell');
   await expect(page.getByRole('button', { name: /Cough Syrup/ })).toContainText(t('pos.expired'));
   await shot('pos-counter-en');
 
@@ -46,7 +46,7 @@ test('sells by code field, search and tile; "+" stops at the stock; the receipt 
   await expect(cart(page)).toHaveCount(0);
 
   // A keyboard-wedge scan: the code and Enter into the focused field.
-  await page.keyboard.type('6001234');
+  await page.keyboard.type(barcodes.paracetamol);
   await page.keyboard.press('Enter');
   await expect(quantityOf(page, 'Paracetamol')).toHaveText('1');
   await expect(codeField(page)).toHaveValue('');
@@ -72,9 +72,6 @@ test('sells by code field, search and tile; "+" stops at the stock; the receipt 
   await expect(dialog).toContainText('CASH');
   await expect(dialog).toContainText(t('receipt.change'));
   await shot('pos-sale-completed-en');
-  await page.emulateMedia({ media: 'print' });
-  await shot('pos-receipt-print');
-  await page.emulateMedia({ media: 'screen' });
   await page.keyboard.press('Enter');
   await expect(dialog).toHaveCount(0);
   await expect(codeField(page)).toBeFocused();
@@ -93,13 +90,17 @@ test('sells by code field, search and tile; "+" stops at the stock; the receipt 
   await expect(swDialog).toContainText(text('sw', 'pos.transactionReceipt'));
   await expect(swDialog).toContainText('MOBILE MONEY');
   await shot('pos-sale-completed-sw');
+  // What the 80 mm roll gets: the receipt alone.
+  await page.emulateMedia({ media: 'print' });
+  await shot('pos-receipt-print');
+  await page.emulateMedia({ media: 'screen' });
   await swDialog.getByRole('button', { name: text('sw', 'pos.done') }).click();
   await expect(codeField(page, 'sw')).toBeFocused();
 });
 
 test('refuses an oversell after the stock fell, with the core message, and keeps the cart', async ({ page, shot }) => {
-  const { batchIds } = await openCounter(page, 'pos-oversell');
-  await page.keyboard.type('6005678');
+  const { batchIds, barcodes } = await openCounter(page, 'pos-oversell');
+  await page.keyboard.type(barcodes.ibuprofen);
   await page.keyboard.press('Enter');
   await page.getByRole('button', { name: '+ Ibuprofen' }).click();
   await page.getByRole('button', { name: '+ Ibuprofen' }).click();
@@ -114,8 +115,8 @@ test('refuses an oversell after the stock fell, with the core message, and keeps
 });
 
 test('a completed sale reaches the cloud once', async ({ page }) => {
-  const { email, branchId } = await openCounter(page, 'pos-cloud');
-  await page.keyboard.type('6005678');
+  const { email, branchId, barcodes } = await openCounter(page, 'pos-cloud');
+  await page.keyboard.type(barcodes.ibuprofen);
   await page.keyboard.press('Enter');
   await expect(quantityOf(page, 'Ibuprofen')).toHaveText('1');
   await page.keyboard.press('F9');

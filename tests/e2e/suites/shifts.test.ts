@@ -3,7 +3,7 @@
 import { test, expect } from '../harness/fixtures';
 import { linkDevice, signIn } from '../harness/flows';
 import { seedAccount, uniqueEmail, kManagerPin } from '../harness/cloud';
-import { addStock } from '../harness/stock';
+import { addStock, uniqueBarcode } from '../harness/stock';
 import { text } from '../harness/texts';
 
 const t = (key: string) => text('en', key);
@@ -13,7 +13,8 @@ test('opens a shift, sells for cash, closes with the counted cash and shows the 
   await seedAccount(email, 'Ahadi Care', [{ name: 'Ahadi Main' }]);
   await linkDevice(page, email);
   await signIn(page, 'admin', 'Manager', kManagerPin);
-  await addStock(page, [{ genericName: 'Ibuprofen', barcode: '6005678', salePrice: 500, quantity: 5 }]);
+  const barcode = uniqueBarcode();
+  await addStock(page, [{ genericName: 'Ibuprofen', barcode, salePrice: 500, quantity: 5 }]);
 
   await page.getByRole('link', { name: t('nav.shifts') }).click();
   await expect(page.getByRole('heading', { name: t('shifts.noActiveShift') })).toBeVisible();
@@ -26,10 +27,11 @@ test('opens a shift, sells for cash, closes with the counted cash and shows the 
   // A cash sale of 500 with the default tax of 10 per cent.
   await page.getByRole('link', { name: t('nav.pos'), exact: true }).click();
   await expect(page.getByRole('button', { name: /Ibuprofen/ })).toBeVisible();
-  await page.keyboard.type('6005678');
+  await page.keyboard.type(barcode);
   await page.keyboard.press('Enter');
   await expect(page.getByRole('region', { name: t('pos.cart') })).toBeVisible();
   await page.keyboard.press('F9');
+  await expect(page.getByRole('dialog', { name: t('pos.saleCompleted') })).toBeVisible();
   await page.keyboard.press('Enter');
   await expect(page.getByRole('dialog')).toHaveCount(0);
 
