@@ -62,6 +62,11 @@ test('sells by code field, search and tile; "+" stops at the stock; the receipt 
   await expect(quantityOf(page, 'Amoxicillin')).toHaveText('1');
   await page.getByLabel(`${t('pos.amountTendered')} (TZS)`).fill('5000');
   await shot('pos-cart-en');
+  // Under 1024 pixels the payment column goes under the cart, and the cart becomes a list.
+  await page.setViewportSize({ width: 800, height: 600 });
+  await expect(quantityOf(page, 'Amoxicillin')).toHaveText('1');
+  await shot('pos-cart-narrow-en');
+  await page.setViewportSize({ width: 1280, height: 800 });
 
   // F9 completes; the dialog has the receipt; Enter closes it and the code field is ready again.
   await codeField(page).focus();

@@ -85,7 +85,9 @@ export function CartView({ lines, onStep, onRemove }: CartViewProps) {
         <tbody>
           {lines.map((line) => (
             <tr key={line.entry.batch.id}>
-              <td className="pos-cart-product">{product(line)}</td>
+              <td>
+                <div className="pos-cart-product">{product(line)}</div>
+              </td>
               <td>{money(line.unitPrice)}</td>
               <td>{quantity(line)}</td>
               <td className="pos-cart-amount">{money(line.unitPrice * line.quantity)}</td>
