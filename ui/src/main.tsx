@@ -10,6 +10,7 @@ import '@fontsource/outfit/latin-700.css';
 import '@fontsource/outfit/latin-900.css';
 import './styles/global.css';
 import './styles/forms.css';
+import './styles/dialog.css';
 import { App } from './app';
 
 createRoot(document.getElementById('root')!).render(

@@ -88,3 +88,16 @@ export async function seedAccount(
   }
   return ids;
 }
+
+/** The rows of a cloud table that the account's user may see, filtered by a PostgREST query
+ * (e.g. "branch_id=eq.<id>"), read as that user so row-level security applies. */
+export async function cloudRows(email: string, table: string, query: string): Promise<Record<string, unknown>[]> {
+  const { url, key } = cloud();
+  const session = (await send('/auth/v1/token?grant_type=password', { email, password: kPassword })) as { access_token: string };
+  const response = await fetch(`${url}/rest/v1/${table}?${query}`, {
+    headers: { apikey: key, Authorization: `Bearer ${session.access_token}` },
+  });
+  const text = await response.text();
+  if (!response.ok) throw new Error(`${table}: ${response.status} ${text}`);
+  return JSON.parse(text);
+}

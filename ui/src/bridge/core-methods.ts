@@ -5,12 +5,20 @@
  */
 import type {
   DecodedBarcode,
+  BranchStock,
+  CompletedSale,
+  CounterStock,
   EventBatch,
   LinkableBranches,
   Operator,
   Readiness,
   RegisterResult,
+  SaleAmount,
+  SaleLine,
+  SaleTotals,
   SessionState,
+  Shift,
+  StockEntry,
   SyncResult,
   SyncSnapshot,
   SyncStatus,
@@ -67,6 +75,43 @@ export interface CoreMethods {
   'onboarding.createBranch': Method<{ name: string; pin: string; managerName: string }, string>;
   'onboarding.unlink': Method<None, { error: null }>;
   'scanner.decode': Method<{ width: number; height: number; pixels: string }, DecodedBarcode | null>;
+  'catalogue.lists': Method<None, { categories: string[]; formulations: string[] }>;
+  'catalogue.branchStock': Method<None, BranchStock>;
+  'catalogue.createProduct': Method<ProductFields, { id: string }>;
+  'catalogue.updateProduct': Method<ProductFields & { id: string }, null>;
+  'catalogue.addBatch': Method<
+    { productId: string; quantity: number; batchNumber?: string; costPrice?: number; salePrice?: number; expiryDate?: string },
+    { id: string }
+  >;
+  'catalogue.setBatchQuantity': Method<{ batchId: string; quantity: number }, null>;
+  'sale.load': Method<None, CounterStock>;
+  'sale.lookup': Method<{ code: string }, StockEntry | null>;
+  'sale.search': Method<{ query: string; limit?: number }, StockEntry[]>;
+  'sale.pick': Method<{ query: string }, StockEntry | null>;
+  'sale.totals': Method<{ lines: SaleLine[]; discount?: SaleAmount; tendered?: SaleAmount }, SaleTotals>;
+  'sale.complete': Method<
+    { lines: SaleLine[]; paymentMethod: string; discount?: SaleAmount; tendered?: SaleAmount },
+    CompletedSale
+  >;
+  'shifts.active': Method<None, Shift | null>;
+  'shifts.history': Method<None, Shift[]>;
+  'shifts.open': Method<None, Shift | null>;
+  'shifts.close': Method<{ countedCash: SaleAmount }, Shift | null>;
+}
+
+/** The fields of a product as the catalogue takes them. */
+interface ProductFields {
+  genericName: string;
+  brandName?: string;
+  category?: string;
+  formulation?: string;
+  requiresPrescription?: boolean;
+  barcode?: string;
+  defaultExpiry?: string;
+  defaultCostPrice?: number;
+  defaultSalePrice?: number;
+  lowStockThreshold?: number;
+  notifyThreshold?: number;
 }
 
 export type MethodName = keyof CoreMethods;
@@ -114,6 +159,22 @@ const kNames: Record<MethodName, true> = {
   'onboarding.createBranch': true,
   'onboarding.unlink': true,
   'scanner.decode': true,
+  'catalogue.lists': true,
+  'catalogue.branchStock': true,
+  'catalogue.createProduct': true,
+  'catalogue.updateProduct': true,
+  'catalogue.addBatch': true,
+  'catalogue.setBatchQuantity': true,
+  'sale.load': true,
+  'sale.lookup': true,
+  'sale.search': true,
+  'sale.pick': true,
+  'sale.totals': true,
+  'sale.complete': true,
+  'shifts.active': true,
+  'shifts.history': true,
+  'shifts.open': true,
+  'shifts.close': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];

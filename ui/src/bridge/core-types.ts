@@ -88,3 +88,103 @@ export interface DecodedBarcode {
   text: string;
   format: string;
 }
+
+/** A row of `products`. */
+export interface Product {
+  id: string;
+  generic_name: string;
+  brand_name: string | null;
+  category: string | null;
+  formulation: string | null;
+  requires_prescription: number | null;
+  barcode: string | null;
+  updated_at: string | null;
+  default_expiry: string | null;
+  default_cost_price: number | null;
+  default_sale_price: number | null;
+  low_stock_threshold: number | null;
+  notify_threshold: number | null;
+}
+
+/** A row of `batches`. */
+export interface Batch {
+  id: string;
+  branch_id: string | null;
+  product_id: string;
+  batch_number: string | null;
+  quantity: number;
+  cost_price: number | null;
+  sale_price: number;
+  expiry_date: string | null;
+  sync_version: number | null;
+  updated_at: string | null;
+}
+
+/** The branch's stock as the inventory reads it. */
+export interface BranchStock {
+  branchId: string | null;
+  products: (Product & { stock_total: number; is_low_stock: boolean })[];
+  batches: (Batch & { days_to_expiry: number | null })[];
+  catalogue: Product[];
+}
+
+/** A batch the counter may offer: in stock, and marked when it is past its expiry date. */
+export interface SaleableBatch extends Batch {
+  expired: boolean;
+}
+
+/** What the counter loads: every product, the saleable batches, the tax rate in per cent. */
+export interface CounterStock {
+  products: Product[];
+  batches: SaleableBatch[];
+  taxRate: number;
+}
+
+/** A saleable batch with its product. */
+export interface StockEntry {
+  product: Product;
+  batch: SaleableBatch;
+}
+
+/** A cart line as the core prices it: the batch and how many units. */
+export interface SaleLine {
+  batchId: string;
+  quantity: number;
+}
+
+/** An amount field of the counter: a number or the field's text, empty reading as 0. */
+export type SaleAmount = number | string;
+
+/** The totals of a cart, as the counter shows them and a sale stores them. */
+export interface SaleTotals {
+  taxRate: number;
+  subtotal: number;
+  tax: number;
+  discount: number;
+  total: number;
+  tendered: number;
+  change: number;
+  /** What the sale stores: the tendered amount, or the total when nothing was tendered. */
+  tender: number;
+}
+
+/** A recorded sale, as the sale-completed dialog shows it. */
+export interface CompletedSale extends SaleTotals {
+  saleId: string;
+  receiptNumber: string;
+  createdAt: string;
+  paymentMethod: string;
+}
+
+/** A row of `shifts` with the opener's name ("Unknown" when the operator is gone). */
+export interface Shift {
+  id: string;
+  branch_id: string | null;
+  operator_id: string | null;
+  opened_at: string;
+  closed_at: string | null;
+  expected_cash: number;
+  counted_cash: number | null;
+  synced: number;
+  operator_name: string;
+}

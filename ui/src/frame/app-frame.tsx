@@ -5,14 +5,12 @@
 import { useCallback, useEffect, useState } from 'react';
 import { Outlet, useLocation, useNavigate } from 'react-router-dom';
 
-import { useMediaQuery } from '../lib/use-media-query';
+import { kWideWindowQuery, useMediaQuery } from '../lib/use-media-query';
 import { NavDrawer } from './nav-drawer';
 import { useSession } from './session';
 import { Sidebar } from './sidebar';
 import { TopBar } from './top-bar';
 import './frame.css';
-
-export const kWideWindowQuery = '(min-width: 1024px)';
 
 export function AppFrame() {
   const session = useSession();

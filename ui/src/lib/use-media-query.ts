@@ -1,6 +1,7 @@
 /**
  * `useMediaQuery(query)`: whether the window matches a CSS media query now; the component redraws
- * when that changes.
+ * when that changes. `kWideWindowQuery` is the width from which the frame keeps its sidebar and
+ * screens use their wide layout.
  */
 import { useCallback, useSyncExternalStore } from 'react';
 
@@ -15,3 +16,5 @@ export function useMediaQuery(query: string): boolean {
   );
   return useSyncExternalStore(subscribe, () => window.matchMedia(query).matches);
 }
+
+export const kWideWindowQuery = '(min-width: 1024px)';

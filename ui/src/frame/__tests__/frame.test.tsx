@@ -144,7 +144,7 @@ describe('frame', () => {
     await user.click(screen.getByRole('button', { name: 'Switch to Kiswahili' }));
 
     expect(screen.getByRole('link', { name: 'Mauzo (POS)' })).toHaveAttribute('aria-current', 'page');
-    expect(await screen.findByRole('heading', { name: 'Mauzo (POS)' })).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Malipo' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Badilisha kwenda Kiingereza' })).toBeInTheDocument();
     expect(callMock).toHaveBeenCalledWith('locale.set', { locale: 'sw' });
   });
