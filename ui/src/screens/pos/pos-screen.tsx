@@ -15,6 +15,8 @@ import type { CompletedSale, StockEntry } from '../../bridge/core-types';
 import { useI18n } from '../../i18n/locale-store';
 import { messageOf, useAction } from '../../lib/use-action';
 import { useCoreQuery } from '../../lib/use-core-query';
+import { BarcodeScanner } from '../../widgets/barcode-scanner/barcode-scanner';
+import { IconButton } from '../../widgets/icon-button';
 import { addToCart, changeQuantity, removeLine, saleLines, type CartLine } from './cart';
 import { CartView } from './cart-view';
 import { matchingEntries, stockEntries } from './counter-stock';
@@ -49,6 +51,7 @@ export function PosScreen() {
 
   const codeField = useRef<HTMLInputElement>(null);
   const focusCode = () => codeField.current?.focus();
+  const [scanning, setScanning] = useState(false);
 
   const deferredSearch = useDeferredValue(search);
   const matches = useMemo(() => matchingEntries(entries, deferredSearch), [entries, deferredSearch]);
@@ -145,6 +148,7 @@ export function PosScreen() {
             onChange={(event) => setCode(event.target.value)}
             onKeyDown={onCodeKey}
           />
+          <IconButton icon="qr_code_scanner" label={t('pos.scanBarcode')} onClick={() => setScanning(true)} />
           <div className="pos-search">
             <input
               type="search"
@@ -183,6 +187,18 @@ export function PosScreen() {
         onComplete={() => void complete()}
       />
       {completed && <SaleCompletedDialog sale={completed} onDone={closeCompleted} />}
+      {scanning && (
+        <BarcodeScanner
+          onReport={(text) => {
+            setScanning(false);
+            void onCode(text);
+          }}
+          onClose={() => {
+            setScanning(false);
+            focusCode();
+          }}
+        />
+      )}
     </section>
   );
 }

@@ -102,6 +102,17 @@ describe('the counter', () => {
     expect(screen.queryByRole('region', { name: en('pos.cart') })).toBeNull();
   });
 
+  it('adds what the camera scanner reports and closes it', async () => {
+    const user = await openCounter();
+    await user.click(screen.getByRole('button', { name: en('pos.scanBarcode') }));
+    const scanner = await screen.findByRole('dialog', { name: 'Scan Barcode / QR' });
+    await user.type(within(scanner).getByPlaceholderText('Enter barcode manually...'), ' 6001 ');
+    await user.click(within(scanner).getByRole('button', { name: 'Add' }));
+    expect(await within(cart()).findByText('Paracetamol')).toBeVisible();
+    expect(screen.queryByRole('dialog', { name: 'Scan Barcode / QR' })).toBeNull();
+    expect(call).toHaveBeenCalledWith('sale.lookup', { code: '6001' });
+  });
+
   it('shows the totals the core computed', async () => {
     const user = await openCounter();
     await user.keyboard('6001{Enter}');
