@@ -2,6 +2,7 @@
 import { useState } from 'react';
 
 import { IconButton } from './icon-button';
+import { LabelledField } from './labelled-field';
 
 interface PasswordFieldProps {
   id: string;
@@ -13,10 +14,7 @@ interface PasswordFieldProps {
 export function PasswordField({ id, label, value, onChange }: PasswordFieldProps) {
   const [shown, setShown] = useState(false);
   return (
-    <div className="field">
-      <label className="field-label" htmlFor={id}>
-        {label}
-      </label>
+    <LabelledField id={id} label={label}>
       <div className="field-with-toggle">
         <input
           id={id}
@@ -30,6 +28,6 @@ export function PasswordField({ id, label, value, onChange }: PasswordFieldProps
         />
         <IconButton icon={shown ? 'visibility_off' : 'visibility'} label={shown ? 'Hide password' : 'Show password'} onClick={() => setShown((now) => !now)} />
       </div>
-    </div>
+    </LabelledField>
   );
 }

@@ -3,6 +3,7 @@
  * typed or pasted what its `rule` takes (`keptPinText`), with an optional caption below.
  */
 import { keptPinText, type PinRule } from '../lib/pin-text';
+import { LabelledField } from './labelled-field';
 
 interface PinFieldProps {
   id: string;
@@ -15,10 +16,7 @@ interface PinFieldProps {
 
 export function PinField({ id, label, value, onChange, rule, caption }: PinFieldProps) {
   return (
-    <div className="field">
-      <label className="field-label" htmlFor={id}>
-        {label}
-      </label>
+    <LabelledField id={id} label={label} caption={caption}>
       <input
         id={id}
         className="field-input pin-input"
@@ -30,7 +28,6 @@ export function PinField({ id, label, value, onChange, rule, caption }: PinField
         value={value}
         onChange={(event) => onChange(keptPinText(event.target.value, rule))}
       />
-      {caption && <span className="field-caption">{caption}</span>}
-    </div>
+    </LabelledField>
   );
 }

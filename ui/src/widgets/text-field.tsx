@@ -1,4 +1,6 @@
 /** A text input with its visible label, which is also its accessible name. */
+import { LabelledField } from './labelled-field';
+
 interface TextFieldProps {
   id: string;
   label: string;
@@ -12,10 +14,7 @@ interface TextFieldProps {
 
 export function TextField({ id, label, value, onChange, type = 'text', placeholder, required, autoFocus }: TextFieldProps) {
   return (
-    <div className="field">
-      <label className="field-label" htmlFor={id}>
-        {label}
-      </label>
+    <LabelledField id={id} label={label}>
       <input
         id={id}
         className="field-input"
@@ -26,6 +25,6 @@ export function TextField({ id, label, value, onChange, type = 'text', placehold
         value={value}
         onChange={(event) => onChange(event.target.value)}
       />
-    </div>
+    </LabelledField>
   );
 }

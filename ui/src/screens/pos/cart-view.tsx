@@ -72,7 +72,7 @@ export function CartView({ lines, onStep, onRemove }: CartViewProps) {
 
   return (
     <section className="pos-cart" aria-label={t('pos.cart')}>
-      <table className="pos-cart-table">
+      <table className="data-table pos-cart-table">
         <thead>
           <tr>
             <th scope="col">{t('pos.cart')}</th>

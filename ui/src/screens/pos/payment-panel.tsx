@@ -8,6 +8,7 @@ import { useI18n } from '../../i18n/locale-store';
 import { deductedMoney, money, paymentLabel, regionalNumber } from '../../lib/regional-format';
 import { ErrorBox } from '../../widgets/error-box';
 import { Icon } from '../../widgets/icon';
+import { LabelledField } from '../../widgets/labelled-field';
 import { ProgressIcon } from '../../widgets/progress-icon';
 
 export const kPaymentMethods = ['cash', 'card', 'mobile_money', 'insurance'] as const;
@@ -92,10 +93,7 @@ interface AmountFieldProps {
 
 function AmountField({ id, label, value, onChange, placeholder }: AmountFieldProps) {
   return (
-    <div className="field">
-      <label className="field-label" htmlFor={id}>
-        {label}
-      </label>
+    <LabelledField id={id} label={label}>
       <input
         id={id}
         className="field-input"
@@ -107,7 +105,7 @@ function AmountField({ id, label, value, onChange, placeholder }: AmountFieldPro
         value={value}
         onChange={(event) => onChange(event.target.value)}
       />
-    </div>
+    </LabelledField>
   );
 }
 

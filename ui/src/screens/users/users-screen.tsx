@@ -101,7 +101,7 @@ export function UsersScreen() {
         </button>
       </header>
       <div className="users-table-card">
-        <table className="users-table">
+        <table className="data-table users-table">
           <thead>
             <tr>
               <th scope="col">{t('users.nameCol')}</th>
