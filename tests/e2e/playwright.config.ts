@@ -2,6 +2,8 @@
 // the global setup starts on a free port. Each test starts its own app on a fresh data folder.
 import { defineConfig } from '@playwright/test';
 
+import { chromiumLaunchOptions } from './harness/browser';
+
 export default defineConfig({
   testDir: './suites',
   timeout: 90_000,
@@ -14,18 +16,6 @@ export default defineConfig({
   globalSetup: './harness/global-setup.ts',
   use: {
     viewport: { width: 1280, height: 800 },
-    launchOptions: {
-      executablePath: process.env.MAROVI_CHROMIUM ?? '/usr/bin/chromium',
-      args: [
-        '--headless',
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-quic',
-        '--no-first-run',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-      ],
-    },
+    launchOptions: chromiumLaunchOptions(),
   },
 });
