@@ -19,10 +19,19 @@ export function stockEntries(stock: CounterStock): StockEntry[] {
   return entries;
 }
 
+// The lower-cased texts a search looks in, made once per loaded product: a keystroke then scans
+// tens of thousands of entries without lower-casing each again.
+const searchTexts = new WeakMap<Product, string[]>();
+
 function productMatches(product: Product, needle: string): boolean {
-  return [product.generic_name, product.brand_name, product.barcode].some(
-    (text) => !!text && text.toLowerCase().includes(needle),
-  );
+  let texts = searchTexts.get(product);
+  if (!texts) {
+    texts = [product.generic_name, product.brand_name, product.barcode]
+      .filter((text): text is string => !!text)
+      .map((text) => text.toLowerCase());
+    searchTexts.set(product, texts);
+  }
+  return texts.some((text) => text.includes(needle));
 }
 
 export function matchingEntries(entries: readonly StockEntry[], query: string, limit = Infinity): StockEntry[] {
