@@ -14,6 +14,7 @@
 #include "core/base/log.h"
 #include "core/data/schema.h"
 #include "core/data/sqlite_error.h"
+#include "core/data/wal_checkpointer.h"
 
 namespace marovi {
 namespace fs = std::filesystem;
@@ -111,8 +112,10 @@ struct LocalDb::Connection {
   sqlite3* db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache;
   int unitDepth = 0;
+  std::unique_ptr<WalCheckpointer> checkpointer;
 
   ~Connection() {
+    checkpointer.reset();
     for (auto& [sql, stmt] : cache) sqlite3_finalize(stmt);
     if (db) sqlite3_close_v2(db);
   }
@@ -277,6 +280,7 @@ void LocalDb::openFresh(bool verify) {
   if (verify) requireSound(conn->db);
   createSchema(conn->db);
   ::chmod(path_.c_str(), S_IRUSR | S_IWUSR);
+  conn->checkpointer = std::make_unique<WalCheckpointer>(path_, conn->db);
   conn_ = std::move(conn);
 }
 

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -302,6 +303,26 @@ TEST(LocalDb, FullDatabaseRefusesTheWriteAndKeepsEarlierData) {
   auto rows = db.queryDb("SELECT id FROM operators");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["id"], "o1");
+}
+
+TEST(LocalDb, TheLogReachesTheMainFileWithoutAnyCallerCheckpointing) {
+  TempDir dir;
+  LocalDb db(dir.path());
+  db.initDb();
+  const auto mainFile = dir.path() / LocalDb::kFileName;
+  const auto before = fs::file_size(mainFile);
+  // Each write adds a few pages to the log: far more than one checkpoint's worth in all.
+  const std::string note(5000, 'n');
+  for (int i = 0; i < 1500; ++i) {
+    db.writeDb("INSERT INTO operators (id, name) VALUES (?, ?)", {std::to_string(i), note});
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fs::file_size(mainFile) < before + 1000 * 5000 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(fs::file_size(mainFile), before + 1000 * 5000);
+  EXPECT_EQ(db.queryDb("SELECT COUNT(*) AS n FROM operators")[0]["n"], 1500);
 }
 
 TEST(LocalDb, ResetStartsAFreshDatabase) {
