@@ -21,6 +21,10 @@ class SqliteError : public Error {
   int code_;
 };
 
+// Leads the message of a write refused because the device's storage is full.
+inline constexpr const char* kStorageFullMessage =
+    "The device's storage is full: nothing was saved. Free some space on this device and try again.";
+
 // The connection's last error, or the text of `rc` when there is no connection.
 [[noreturn]] void throwSqliteError(sqlite3* db, int rc);
 
