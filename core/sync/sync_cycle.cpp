@@ -85,7 +85,17 @@ CycleResult SyncCycle::runSteps() {
     } else if (!accountId) {
       result = failed("no account");
     } else {
-      PullResult pull = pullAndMerge(cloud_, db_, settings_, *branchId, *accountId);
+      PullResult pull;
+      try {
+        pull = pullAndMerge(cloud_, db_, settings_, *branchId, *accountId);
+      } catch (...) {
+        // The cycle fails with the pull's error, but what the counter sold still leaves: on a
+        // network that drops one request in a few, a pull of many reads rarely succeeds, and
+        // the sales would otherwise never be delivered.
+        pusher_.pushQueue();
+        setStatus([&](SyncStatus& s) { s.pending = pendingCount(); });
+        throw;
+      }
       PushResult push = pusher_.pushQueue();
       std::string finishedAt = isoFromEpochMs(clock_.nowMs());
       for (const auto& [table, mark] : pull.nextWatermarks) {

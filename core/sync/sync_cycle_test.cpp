@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "core/data/sync_queue.h"
 #include "core/testing/fake_device_test.h"
 
 namespace marovi {
@@ -84,6 +85,30 @@ class SyncCycleTest : public testing::FakeDeviceTest {
     tables_[table].push_back(std::move(row));
   }
 };
+
+TEST_F(SyncCycleTest, AFailedPullFailsTheCycleButStillDeliversTheQueue) {
+  std::vector<std::string> posted;
+  http_.handle([&](const HttpRequest& request) {
+    if (request.method == "GET" && request.url.find("/rest/v1/products") != std::string::npos) {
+      return json(500, {{"message", "products are unavailable"}});
+    }
+    if (request.method == "POST" && request.url.find("/rest/v1/") != std::string::npos) {
+      posted.push_back(request.url);
+    }
+    return answer(request);
+  });
+  enqueue(db_, clock_, "sales", "s1", "insert", {{"id", "s1"}, {"branch_id", "br"}, {"total", 500}});
+
+  CycleResult result = cycle_.runSyncCycle();
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "products are unavailable");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_NE(posted[0].find("/rest/v1/sales"), std::string::npos);
+  EXPECT_TRUE(db_.queryDb("SELECT id FROM sync_queue").empty());
+  // A failed pull moves no watermark.
+  EXPECT_EQ(settings_.pullWatermark("br", "products"), "1970-01-01T00:00:00Z");
+}
 
 TEST_F(SyncCycleTest, AnOrderChangedWhileASlowProductsReadRunsIsFetchedByTheNextCycle) {
   put("products",

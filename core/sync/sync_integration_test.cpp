@@ -15,6 +15,7 @@
 #include "core/base/ids.h"
 #include "core/data/sync_queue.h"
 #include "core/sync/pull.h"
+#include "core/testing/cloud_device.h"
 #include "core/testing/temp_dir.h"
 
 namespace marovi {
@@ -23,20 +24,7 @@ namespace {
 using localcloud::testing::LocalCloud;
 using localcloud::testing::LocalCloudOptions;
 using testing::TempDir;
-
-// The real transport with a hook that runs after each answer (to change the cloud mid-cycle).
-class HookedTransport final : public HttpTransport {
- public:
-  std::function<void(const HttpRequest&)> afterAnswer;
-  HttpResponse send(const HttpRequest& request) override {
-    HttpResponse response = real_.send(request);
-    if (afterAnswer) afterAnswer(request);
-    return response;
-  }
-
- private:
-  CurlTransport real_{{2000, 10000}};
-};
+using Device = testing::CloudDevice;
 
 // The system clock shifted, as on a device whose clock is wrong (or to let tokens expire).
 class ShiftedClock final : public Clock {
@@ -51,47 +39,6 @@ class ShiftedClock final : public Clock {
 };
 
 LocalCloud& cloud() { return LocalCloud::shared(); }
-
-// One device: its data folder and a Core pointed at the local cloud.
-struct Device {
-  explicit Device(Clock* clock = nullptr) {
-    core = std::make_unique<Core>(
-        dir.path(), CoreOptions{&http, clock, CloudConfig{cloud().url(), cloud().anonKey()}});
-    core->db().initDb();
-  }
-  ~Device() { core->shutdown(); }
-
-  Json call(const std::string& method, const Json& params = Json::object()) {
-    Json reply = core->api().call(method, params);
-    if (reply.contains("error")) throw Error(reply["error"]["message"].get<std::string>());
-    return reply["result"];
-  }
-  // A cycle, waiting out one that another caller (sign-up's background cycle) has running.
-  Json sync() {
-    for (int attempt = 0; attempt < 500; ++attempt) {
-      Json result = call("sync.run");
-      if (result.value("message", "") != "already syncing") return result;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    throw Error("a sync cycle never ended");
-  }
-  Json registerPharmacy(const std::string& email, const std::string& fullName = "Asha Mushi") {
-    return call("onboarding.register", {{"pharmacyName", "  Afya Pharmacy "},
-                                        {"fullName", fullName},
-                                        {"email", email},
-                                        {"password", "secret1"},
-                                        {"phone", ""},
-                                        {"pin", "1234"}});
-  }
-  std::string setting(const std::string& key) { return core->settings().getText(key).value_or(""); }
-  std::int64_t count(const std::string& sql) {
-    return core->db().queryDb(sql).front().begin()->get<std::int64_t>();
-  }
-
-  TempDir dir;
-  HookedTransport http;
-  std::unique_ptr<Core> core;
-};
 
 std::string cloudValue(const std::string& sql) {
   auto rows = cloud().sql(sql);
