@@ -50,6 +50,9 @@ void BrowserServer::run() {
 void BrowserServer::stop() { server_->stop(); }
 
 void BrowserServer::route() {
+  // The largest call the page makes is a camera frame for the scanner (a few megabytes); a body
+  // past this is refused before it is read into memory.
+  server_->set_payload_max_length(kMaxBodyBytes);
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (!access_->isOwnHost(req.get_header_value("Host"))) {
       forbid(res, "Forbidden: unknown host");

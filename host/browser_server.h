@@ -26,6 +26,8 @@ namespace marovi::host {
 class BrowserServer {
  public:
   static constexpr int kThreads = 32;
+  // Bodies above this size are answered 413 unread.
+  static constexpr std::size_t kMaxBodyBytes = 32 * 1024 * 1024;
 
   BrowserServer(const Api& api, const FileTable& files, std::string contentSecurityPolicy);
   ~BrowserServer();
