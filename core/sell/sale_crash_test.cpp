@@ -119,12 +119,20 @@ class SaleCrashLoop : public ::testing::Test {
     ASSERT_EQ(db.queryDb("PRAGMA integrity_check").at(0)["integrity_check"], "ok") << "kill " << kill;
 
     std::map<std::string, int> stored;
+    // Grouped counts joined once: the tables have no indexes, and one lookup per sale would
+    // make each check slower than the last.
     for (const Row& row : db.queryDb(
-             "SELECT s.id, (SELECT COUNT(*) FROM sale_items i WHERE i.sale_id = s.id) AS lines, "
-             "(SELECT COUNT(*) FROM receipts r WHERE r.sale_id = s.id) AS receipts, "
-             "(SELECT COUNT(*) FROM sync_queue q WHERE q.table_name = 'sales' AND q.row_id = s.id) "
-             "AS queued, (SELECT COUNT(*) FROM sync_queue q JOIN sale_items i ON q.row_id = i.id "
-             "WHERE q.table_name = 'sale_items' AND i.sale_id = s.id) AS queuedLines FROM sales s")) {
+             "SELECT s.id, COALESCE(i.n, 0) AS lines, COALESCE(r.n, 0) AS receipts, "
+             "COALESCE(q.n, 0) AS queued, COALESCE(qi.n, 0) AS queuedLines FROM sales s "
+             "LEFT JOIN (SELECT sale_id, COUNT(*) AS n FROM sale_items GROUP BY sale_id) i "
+             "ON i.sale_id = s.id "
+             "LEFT JOIN (SELECT sale_id, COUNT(*) AS n FROM receipts GROUP BY sale_id) r "
+             "ON r.sale_id = s.id "
+             "LEFT JOIN (SELECT row_id, COUNT(*) AS n FROM sync_queue WHERE table_name = 'sales' "
+             "GROUP BY row_id) q ON q.row_id = s.id "
+             "LEFT JOIN (SELECT i.sale_id, COUNT(*) AS n FROM sync_queue q JOIN sale_items i ON "
+             "i.id = q.row_id WHERE q.table_name = 'sale_items' GROUP BY i.sale_id) qi "
+             "ON qi.sale_id = s.id")) {
       std::string id = row["id"];
       int lines = row["lines"];
       stored[id] = lines;
@@ -139,8 +147,9 @@ class SaleCrashLoop : public ::testing::Test {
       ASSERT_EQ(found->second, lines) << "kill " << kill << ": sale " << id << " lost lines";
     }
     for (const Row& row : db.queryDb(
-             "SELECT b.id, b.quantity, (SELECT COALESCE(SUM(i.quantity), 0) FROM sale_items i "
-             "WHERE i.batch_id = b.id) AS sold FROM batches b")) {
+             "SELECT b.id, b.quantity, COALESCE(i.sold, 0) AS sold FROM batches b LEFT JOIN "
+             "(SELECT batch_id, SUM(quantity) AS sold FROM sale_items GROUP BY batch_id) i "
+             "ON i.batch_id = b.id")) {
       ASSERT_EQ(row["quantity"].get<std::int64_t>(), kStartQuantity - row["sold"].get<std::int64_t>())
           << "kill " << kill << ": batch " << row["id"];
     }
