@@ -1,5 +1,6 @@
 #include "cloud/localcloud/rest_service.h"
 
+#include "cloud/localcloud/json_text.h"
 #include "cloud/localcloud/sql_builder.h"
 
 namespace marovi::localcloud {
@@ -14,7 +15,7 @@ RestResponse errorAnswer(int status, const std::string& code, const std::string&
                          {"message", message},
                          {"details", textOrNull(details)},
                          {"hint", textOrNull(hint)}};
-  return {status, body.dump(), {}};
+  return {status, jsonText(body), {}};
 }
 
 // PostgREST's mapping of SQLSTATE to HTTP status.

@@ -6,6 +6,7 @@
 
 #include "cloud/localcloud/auth_service.h"
 #include "cloud/localcloud/db_pool.h"
+#include "cloud/localcloud/json_text.h"
 #include "cloud/localcloud/jwt.h"
 #include "cloud/localcloud/migrations.h"
 #include "cloud/localcloud/request_auth.h"
@@ -19,7 +20,7 @@ constexpr const char* kJson = "application/json";
 
 void answerJson(httplib::Response& res, int status, const nlohmann::json& body) {
   res.status = status;
-  res.set_content(body.dump(), kJson);
+  res.set_content(jsonText(body), kJson);
 }
 
 nlohmann::json requestBody(const httplib::Request& req) {
