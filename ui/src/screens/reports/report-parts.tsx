@@ -44,6 +44,8 @@ export function MoneyPie({ data, caption }: { data: NamedValue[]; caption: strin
           cx="50%"
           cy="50%"
           outerRadius={80}
+          startAngle={90}
+          endAngle={-270}
           isAnimationActive={false}
           label={({ name, percent }) => sliceLabel(String(name), Number(percent ?? 0))}
         >

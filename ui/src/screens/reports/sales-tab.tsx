@@ -23,7 +23,7 @@ export function SalesTab({ sales }: { sales: Report['sales'] }) {
             <LineChart data={sales.chartData}>
               <CartesianGrid strokeDasharray="3 3" />
               <XAxis dataKey="label" />
-              <YAxis />
+              <YAxis width={80} />
               <Tooltip formatter={(value) => [money(Number(value)), 'Revenue']} />
               <Line type="monotone" dataKey="revenue" stroke={kChartColours[0]} strokeWidth={2} dot={false} isAnimationActive={false} />
             </LineChart>
