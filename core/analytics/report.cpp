@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "core/analytics/expenses.h"
@@ -139,13 +138,19 @@ ItemFigures itemFigures(LocalDb& db, const std::string& from, const std::string&
     if (group["name"].is_string()) named.push_back(std::move(group));
   }
   auto top = [&named](const char* key, const char* field) {
-    Rows ranked = named;
-    std::stable_sort(ranked.begin(), ranked.end(), [key](const Row& a, const Row& b) {
-      return numberOr0(a, key) > numberOr0(b, key);
-    });
-    if (ranked.size() > kReportTopCount) ranked.resize(kReportTopCount);
+    // Ranks positions, not copies of the rows: a long period has a group per product.
+    std::vector<std::size_t> ranked(named.size());
+    for (std::size_t i = 0; i < ranked.size(); ++i) ranked[i] = i;
+    std::size_t kept = std::min(kReportTopCount, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + kept, ranked.end(),
+                      [&](std::size_t a, std::size_t b) {
+                        double left = numberOr0(named[a], key), right = numberOr0(named[b], key);
+                        return left != right ? left > right : a < b;
+                      });
     Json list = Json::array();
-    for (const Row& row : ranked) list.push_back({{"name", row["name"]}, {field, row[key]}});
+    for (std::size_t i = 0; i < kept; ++i) {
+      list.push_back({{"name", named[ranked[i]]["name"]}, {field, named[ranked[i]][key]}});
+    }
     return list;
   };
   figures.topByRevenue = top("revenue", "revenue");
@@ -194,56 +199,52 @@ struct StockFigures {
   Json expiry;
 };
 
-// Every batch once, in stored order, with its product when the product is still stored.
+// Every batch once, in stored order, already in the shape of a stock-details entry: the
+// fallbacks are applied by SQLite, so the rows go out as they are read.
+constexpr const char* kStockDetailsSql =
+    "SELECT b.id, COALESCE(p.generic_name, 'Unknown Product') AS productName, "
+    "COALESCE(p.brand_name, '') AS brandName, "
+    "COALESCE(NULLIF(p.category, ''), 'General') AS category, "
+    "COALESCE(NULLIF(b.batch_number, ''), substr(b.id, 1, 8)) AS batchNumber, "
+    "COALESCE(b.quantity, 0) AS quantity, COALESCE(b.cost_price, 0.0) AS costPrice, "
+    "COALESCE(b.sale_price, 0.0) AS salePrice, "
+    "COALESCE(b.quantity, 0) * COALESCE(b.cost_price, 0.0) AS totalCostValue, "
+    "b.expiry_date AS expiryDate, p.id IS NOT NULL AS known "
+    "FROM batches b LEFT JOIN products p ON p.id = b.product_id ORDER BY b.rowid";
+
+// Stock per product (the sum of its batches), in the order the product first occurs among them.
+constexpr const char* kStockPerProduct =
+    "SELECT b.product_id, COALESCE(MAX(p.generic_name), 'Unknown') AS name, "
+    "SUM(COALESCE(b.quantity, 0)) AS stock, MIN(b.rowid) AS first "
+    "FROM batches b LEFT JOIN products p ON p.id = b.product_id GROUP BY b.product_id";
+
 StockFigures stockFigures(LocalDb& db, std::int64_t nowMs) {
-  Rows batches = db.queryDb(
-      "SELECT b.id, b.product_id, b.batch_number, b.quantity, b.cost_price, b.sale_price, "
-      "b.expiry_date, p.id AS product_row, p.generic_name, p.brand_name, p.category "
-      "FROM batches b LEFT JOIN products p ON p.id = b.product_id ORDER BY b.rowid");
+  Rows batches = db.queryDb(kStockDetailsSql);
+  Rows lowStock = db.queryDb(
+      std::string("SELECT name, stock FROM (") + kStockPerProduct +
+          ") WHERE stock > 0 AND stock <= ? ORDER BY first LIMIT ?",
+      {kReportLowStockLimit, static_cast<std::int64_t>(kReportTopCount)});
+  Rows outOfStock = db.queryDb(std::string("SELECT COUNT(*) AS n FROM (") + kStockPerProduct +
+                               ") WHERE stock <= 0");
   Rows productCount = db.queryDb("SELECT COUNT(*) AS n FROM products");
 
   double stockValue = 0;
-  Json details = Json::array();
-  std::vector<std::string> productOrder;
-  std::unordered_map<std::string, std::pair<std::int64_t, std::string>> stockByProduct;
   std::int64_t expired = 0, within7 = 0, within30 = 0, within90 = 0;
   Rows expiring;
-
-  for (const Row& batch : batches) {
-    std::string id = textOf(batch, "id");
-    std::int64_t quantity = integerOr0(batch, "quantity");
-    double cost = numberOr0(batch, "cost_price");
-    bool hasProduct = batch["product_row"].is_string();
-    stockValue += cost * static_cast<double>(quantity);
-
-    std::string productId = textOf(batch, "product_id");
-    auto [entry, added] = stockByProduct.try_emplace(
-        productId, 0, hasProduct ? textOf(batch, "generic_name") : std::string("Unknown"));
-    if (added) productOrder.push_back(productId);
-    entry->second.first += quantity;
-
-    details.push_back({{"id", id},
-                       {"productName", hasProduct ? textOf(batch, "generic_name")
-                                                  : std::string("Unknown Product")},
-                       {"brandName", textOf(batch, "brand_name")},
-                       {"category", textOr(batch, "category", "General")},
-                       {"batchNumber", textOr(batch, "batch_number", id.substr(0, 8))},
-                       {"quantity", quantity},
-                       {"costPrice", cost},
-                       {"salePrice", numberOr0(batch, "sale_price")},
-                       {"totalCostValue", static_cast<double>(quantity) * cost},
-                       {"expiryDate", valueOrNull(batch, "expiry_date")}});
-
-    auto days = daysToExpiry(batch["expiry_date"], nowMs);
+  for (Row& batch : batches) {
+    stockValue += numberOr0(batch, "totalCostValue");
+    bool known = integerOr0(batch, "known") != 0;
+    batch.erase("known");
+    auto days = daysToExpiry(batch["expiryDate"], nowMs);
     if (!days) continue;
     if (*days < 0) {
       ++expired;
     } else if (*days <= 7) {
       ++within7;
-      expiring.push_back({{"name", hasProduct ? textOf(batch, "generic_name") : "Unknown"},
-                          {"batchId", id},
-                          {"expiry", batch["expiry_date"]},
-                          {"stock", quantity},
+      expiring.push_back({{"name", known ? batch["productName"] : Json("Unknown")},
+                          {"batchId", batch["id"]},
+                          {"expiry", batch["expiryDate"]},
+                          {"stock", batch["quantity"]},
                           {"daysLeft", *days}});
     } else if (*days <= 30) {
       ++within30;
@@ -251,29 +252,19 @@ StockFigures stockFigures(LocalDb& db, std::int64_t nowMs) {
       ++within90;
     }
   }
-
-  Json lowStock = Json::array();
-  std::int64_t outOfStock = 0;
-  for (const std::string& productId : productOrder) {
-    const auto& [stock, name] = stockByProduct[productId];
-    if (stock <= 0) {
-      ++outOfStock;
-    } else if (stock <= kReportLowStockLimit && lowStock.size() < kReportTopCount) {
-      lowStock.push_back({{"name", name}, {"stock", stock}});
-    }
-  }
   std::stable_sort(expiring.begin(), expiring.end(), [](const Row& a, const Row& b) {
     return a["daysLeft"].get<std::int64_t>() < b["daysLeft"].get<std::int64_t>();
   });
 
   StockFigures figures;
+  std::int64_t batchCount = static_cast<std::int64_t>(batches.size());
   figures.inventory = {
       {"totalProducts", productCount.empty() ? 0 : integerOr0(productCount.front(), "n")},
-      {"totalBatches", static_cast<std::int64_t>(batches.size())},
+      {"totalBatches", batchCount},
       {"totalStockValue", stockValue},
       {"lowStockItems", lowStock},
-      {"outOfStock", outOfStock},
-      {"stockDetails", details}};
+      {"outOfStock", outOfStock.empty() ? 0 : integerOr0(outOfStock.front(), "n")},
+      {"stockDetails", std::move(batches)}};
   figures.expiry = {{"expired", expired},
                     {"expiring7days", within7},
                     {"expiring30days", within30},
