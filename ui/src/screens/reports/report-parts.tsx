@@ -46,6 +46,7 @@ export function MoneyPie({ data, caption }: { data: NamedValue[]; caption: strin
           outerRadius={80}
           startAngle={90}
           endAngle={-270}
+          labelLine={false}
           isAnimationActive={false}
           label={({ name, percent }) => sliceLabel(String(name), Number(percent ?? 0))}
         >
