@@ -37,6 +37,8 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerCatalogueMethods(api_, db_, clock_, settings_);
   registerSaleMethods(api_, db_, clock_, settings_, auth_, [this] { sync_.pushInBackground(); });
   registerShiftsMethods(api_, db_, clock_, settings_, auth_);
+  registerReportsMethods(api_, db_, clock_, settings_);
+  registerExpensesMethods(api_, db_, clock_, settings_);
 }
 
 Core::~Core() { shutdown(); }

@@ -114,4 +114,14 @@ void registerSaleMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& set
 void registerShiftsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings,
                            AuthStore& session);
 
+// Reports and expenses, for holders of canViewReports (administrators). Dates are "YYYY-MM-DD".
+//   reports.load {from, to}         -> {report (see core/analytics/report.h), branchName,
+//                                      centreName, lastSyncedAt}
+//   reports.csv {from, to, groupMark, decimalMark} -> {fileName, text}; the report computed now
+void registerReportsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings);
+//   expenses.save {category, description?, amount (the field's text), expenseDate}
+//     -> {saved, id}; saved false (nothing written) when the amount is no number above 0
+//   expenses.delete {id}            -> null
+void registerExpensesMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings);
+
 }  // namespace marovi

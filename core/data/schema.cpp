@@ -95,6 +95,14 @@ constexpr UpgradeColumn kUpgrades[] = {
     {"products", "notify_threshold", "INTEGER DEFAULT 5"},
 };
 
+// Indexes that later layouts add, created in this order after the columns. The reports read a
+// period's sales by `created_at` and their lines by `sale_id`, so their cost follows the period,
+// not the whole history.
+constexpr const char* kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS sales_created_at ON sales (created_at)",
+    "CREATE INDEX IF NOT EXISTS sale_items_sale_id ON sale_items (sale_id)",
+};
+
 [[noreturn]] void fail(sqlite3* db) { throwSqliteError(db, sqlite3_errcode(db)); }
 
 void exec(sqlite3* db, const std::string& sql) {
@@ -146,6 +154,7 @@ void createSchema(sqlite3* db) {
       exec(db, std::string("ALTER TABLE ") + upgrade.table + " ADD COLUMN " + upgrade.column +
                    " " + upgrade.type);
     }
+    for (const char* index : kIndexes) exec(db, index);
     exec(db, "COMMIT");
   } catch (...) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -73,9 +73,12 @@ TEST(Schema, FreshDatabaseHasEveryTableWithItsColumnsInOrder) {
     EXPECT_EQ(tables[i]["name"], expected[i].first);
     EXPECT_EQ(columnsOf(db, expected[i].first), expected[i].second) << expected[i].first;
   }
-  EXPECT_EQ(db.queryDb("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'index' AND sql IS "
-                       "NOT NULL")[0]["n"],
-            0);
+  // Beyond the primary keys, only the two indexes that keep a report's cost to its period.
+  auto indexes = db.queryDb(
+      "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+  ASSERT_EQ(indexes.size(), 2u);
+  EXPECT_EQ(indexes[0]["name"], "sale_items_sale_id");
+  EXPECT_EQ(indexes[1]["name"], "sales_created_at");
 
   auto branch = db.queryDb("SELECT value FROM app_settings WHERE key = 'branch_id'");
   ASSERT_EQ(branch.size(), 1u);

@@ -17,6 +17,7 @@ import type {
   SaleLine,
   SaleTotals,
   SessionState,
+  LoadedReport,
   Shift,
   StockEntry,
   SyncResult,
@@ -97,6 +98,16 @@ export interface CoreMethods {
   'shifts.history': Method<None, Shift[]>;
   'shifts.open': Method<None, Shift | null>;
   'shifts.close': Method<{ countedCash: SaleAmount }, Shift | null>;
+  'reports.load': Method<{ from: string; to: string }, LoadedReport>;
+  'reports.csv': Method<
+    { from: string; to: string; groupMark: string; decimalMark: string },
+    { fileName: string; text: string }
+  >;
+  'expenses.save': Method<
+    { category: string; description: string; amount: string; expenseDate: string },
+    { saved: boolean; id: string | null }
+  >;
+  'expenses.delete': Method<{ id: string }, null>;
 }
 
 /** The fields of a product as the catalogue takes them. */
@@ -175,6 +186,10 @@ const kNames: Record<MethodName, true> = {
   'shifts.history': true,
   'shifts.open': true,
   'shifts.close': true,
+  'reports.load': true,
+  'reports.csv': true,
+  'expenses.save': true,
+  'expenses.delete': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];

@@ -188,3 +188,84 @@ export interface Shift {
   synced: number;
   operator_name: string;
 }
+
+/** A named amount of a report list (payment methods, expense categories). */
+export interface NamedValue {
+  name: string;
+  value: number;
+}
+
+/** A row of `expenses`. */
+export interface ExpenseRow {
+  id: string;
+  branch_id: string | null;
+  category: string;
+  description: string | null;
+  amount: number;
+  expense_date: string;
+  created_at: string | null;
+}
+
+/** One batch of the report's stock details. */
+export interface StockDetail {
+  id: string;
+  productName: string;
+  brandName: string;
+  category: string;
+  batchNumber: string;
+  quantity: number;
+  costPrice: number;
+  salePrice: number;
+  totalCostValue: number;
+  expiryDate: string | null;
+}
+
+/** The report record of a period, computed by the core. */
+export interface Report {
+  sales: {
+    totalRevenue: number;
+    totalSales: number;
+    avgTransaction: number;
+    totalTax: number;
+    totalDiscount: number;
+    byPaymentMethod: NamedValue[];
+    chartData: { label: string; revenue: number; sales: number }[];
+  };
+  finance: {
+    revenue: number;
+    cogs: number;
+    grossProfit: number;
+    expenses: number;
+    expensesByCategory: NamedValue[];
+    expenseRows: ExpenseRow[];
+    netProfit: number;
+    margin: number;
+  };
+  inventory: {
+    totalProducts: number;
+    totalBatches: number;
+    totalStockValue: number;
+    lowStockItems: { name: string; stock: number }[];
+    outOfStock: number;
+    stockDetails: StockDetail[];
+  };
+  products: {
+    topByRevenue: { name: string; revenue: number }[];
+    topByQuantity: { name: string; quantity: number }[];
+  };
+  expiry: {
+    expired: number;
+    expiring7days: number;
+    expiring30days: number;
+    expiring90days: number;
+    expiringList: { name: string; batchId: string; expiry: string; stock: number; daysLeft: number }[];
+  };
+}
+
+/** A loaded report with the values of its header. */
+export interface LoadedReport {
+  report: Report;
+  branchName: string;
+  centreName: string;
+  lastSyncedAt: string | null;
+}
