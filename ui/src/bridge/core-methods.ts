@@ -22,6 +22,10 @@ import type {
   SyncResult,
   SyncSnapshot,
   SyncStatus,
+  AuditEntry,
+  BranchSummary,
+  DashboardFigures,
+  ReceiptPage,
 } from './core-types';
 
 /** A method without parameters. */
@@ -97,6 +101,10 @@ export interface CoreMethods {
   'shifts.history': Method<None, Shift[]>;
   'shifts.open': Method<None, Shift | null>;
   'shifts.close': Method<{ countedCash: SaleAmount }, Shift | null>;
+  'dashboard.figures': Method<{ utcOffsetMinutes: number; withExpiring?: boolean }, DashboardFigures>;
+  'dashboard.branchSummary': Method<None, BranchSummary>;
+  'records.receipts': Method<{ search?: string; date?: string; offset?: number; limit?: number }, ReceiptPage>;
+  'records.audit': Method<None, AuditEntry[]>;
 }
 
 /** The fields of a product as the catalogue takes them. */
@@ -175,6 +183,10 @@ const kNames: Record<MethodName, true> = {
   'shifts.history': true,
   'shifts.open': true,
   'shifts.close': true,
+  'dashboard.figures': true,
+  'dashboard.branchSummary': true,
+  'records.receipts': true,
+  'records.audit': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];
