@@ -23,13 +23,26 @@ export interface ReceiptPages {
   error: string | null;
 }
 
+interface Filter {
+  search: string;
+  date: string;
+}
+
+/** What has been read for one filter: the pages in, and the pages asked for. */
+interface Reading {
+  filter: Filter;
+  asked: Set<number>;
+}
+
 export function useReceiptPages(search: string, date: string): ReceiptPages {
-  const [pages, setPages] = useState<Map<number, ReceiptRecord[]>>(new Map());
+  const [filter, setFilter] = useState<Filter>({ search, date });
+  const [pages, setPages] = useState<{ filter: Filter; held: Map<number, ReceiptRecord[]> }>({ filter, held: new Map() });
   const [total, setTotal] = useState<number>();
   const [error, setError] = useState<string | null>(null);
-  const [filter, setFilter] = useState({ search, date });
-  const requested = useRef(new Set<number>());
-  const generation = useRef(0);
+  // Switched while drawing, so that the list's own requests in this drawing already belong to the
+  // new filter.
+  const reading = useRef<Reading>({ filter, asked: new Set() });
+  if (reading.current.filter !== filter) reading.current = { filter, asked: new Set() };
 
   // The date applies at once; a search waits until typing pauses.
   useEffect(() => {
@@ -42,47 +55,44 @@ export function useReceiptPages(search: string, date: string): ReceiptPages {
     return () => clearTimeout(timer);
   }, [search, date, filter.search]);
 
-  const load = useCallback(
-    (page: number) => {
-      if (requested.current.has(page)) return;
-      requested.current.add(page);
-      const mine = generation.current;
-      call('records.receipts', { ...filter, offset: page * kReceiptPageSize, limit: kReceiptPageSize }).then(
-        (answer) => {
-          if (mine !== generation.current) return;
-          setTotal(answer.total);
-          setPages((held) => new Map(held).set(page, answer.entries));
-          setError(null);
-        },
-        (failure: unknown) => {
-          if (mine !== generation.current) return;
-          requested.current.delete(page);
-          setTotal((held) => held ?? 0);
-          setError(messageOf(failure, 'Reading the receipts failed.'));
-        },
-      );
-    },
-    [filter],
-  );
+  const load = useCallback((page: number) => {
+    const mine = reading.current;
+    if (mine.asked.has(page)) return;
+    mine.asked.add(page);
+    call('records.receipts', { ...mine.filter, offset: page * kReceiptPageSize, limit: kReceiptPageSize }).then(
+      (answer) => {
+        if (mine !== reading.current) return;
+        setTotal(answer.total);
+        setPages((shown) => ({
+          filter: mine.filter,
+          held: new Map(shown.filter === mine.filter ? shown.held : []).set(page, answer.entries),
+        }));
+        setError(null);
+      },
+      (failure: unknown) => {
+        if (mine !== reading.current) return;
+        mine.asked.delete(page);
+        setTotal((shown) => shown ?? 0);
+        setError(messageOf(failure, 'Reading the receipts failed.'));
+      },
+    );
+  }, []);
 
-  useEffect(() => {
-    generation.current++;
-    requested.current = new Set();
-    setPages(new Map());
-    load(0);
-  }, [load]);
+  useEffect(() => load(0), [load, filter]);
 
   const entryAt = useCallback(
-    (index: number) => pages.get(Math.floor(index / kReceiptPageSize))?.[index % kReceiptPageSize],
-    [pages],
+    (index: number) =>
+      pages.filter === filter ? pages.held.get(Math.floor(index / kReceiptPageSize))?.[index % kReceiptPageSize] : undefined,
+    [pages, filter],
   );
+  // A new function for each filter, so that the list asks again for the rows in view.
   const need = useCallback(
     (first: number, last: number) => {
       for (let page = Math.floor(first / kReceiptPageSize); page <= Math.floor(last / kReceiptPageSize); page++) {
         load(page);
       }
     },
-    [load],
+    [load, filter],
   );
 
   return { total, entryAt, need, error };

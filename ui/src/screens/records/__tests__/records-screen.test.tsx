@@ -1,4 +1,4 @@
-import { render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
@@ -99,6 +99,26 @@ describe('the records screen', () => {
     expect(dialog).toHaveTextContent('-TZS 100');
     await user.click(within(dialog).getByRole('button', { name: en('common.close') }));
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('reads only the pages of the rows scrolled into view', { timeout: 20000 }, async () => {
+    const sales = Array.from({ length: 250 }, (_, index) => receipt({ sale_id: `s${index}`, receipt_number: `RCP-${index}` }));
+    fakeCore(sales);
+    renderScreen();
+    expect(await screen.findByText('RCP-0')).toBeVisible();
+    expect(screen.getByText('250 receipts')).toBeVisible();
+    const offsets = () =>
+      vi
+        .mocked(call)
+        .mock.calls.filter(([method]) => method === 'records.receipts')
+        .map(([, params]) => (params as { offset: number }).offset);
+    expect(offsets()).toEqual([0]);
+
+    const scroller = screen.getByRole('table').parentElement!;
+    scroller.scrollTop = 240 * 52;
+    fireEvent.scroll(scroller);
+    expect(await screen.findByText('RCP-245')).toBeVisible();
+    expect(offsets()).toEqual([0, 200]); // the second page was never in view
   });
 
   it('asks the core for the search, and shows the empty row when nothing is kept', async () => {
