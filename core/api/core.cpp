@@ -37,6 +37,8 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerCatalogueMethods(api_, db_, clock_, settings_);
   registerSaleMethods(api_, db_, clock_, settings_, auth_, [this] { sync_.pushInBackground(); });
   registerShiftsMethods(api_, db_, clock_, settings_, auth_);
+  registerDashboardMethods(api_, db_, clock_, settings_, cloud_);
+  registerRecordsMethods(api_, db_);
 }
 
 Core::~Core() { shutdown(); }
