@@ -95,6 +95,18 @@ constexpr UpgradeColumn kUpgrades[] = {
     {"products", "notify_threshold", "INTEGER DEFAULT 5"},
 };
 
+// Indexes added after the tables, in this order. The dashboard and the records read a branch's
+// sales by time, the sales still waiting for the cloud, and a sale's receipt and items, and find
+// the sales of a product's batches; without these each of those reads scans every sale or item.
+constexpr const char* kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS sales_by_time ON sales (created_at)",
+    "CREATE INDEX IF NOT EXISTS sales_by_branch_time ON sales (branch_id, created_at)",
+    "CREATE INDEX IF NOT EXISTS sales_unsynced ON sales (branch_id) WHERE synced = 0",
+    "CREATE INDEX IF NOT EXISTS receipts_by_sale ON receipts (sale_id)",
+    "CREATE INDEX IF NOT EXISTS sale_items_by_sale ON sale_items (sale_id)",
+    "CREATE INDEX IF NOT EXISTS sale_items_by_batch ON sale_items (batch_id)",
+};
+
 [[noreturn]] void fail(sqlite3* db) { throwSqliteError(db, sqlite3_errcode(db)); }
 
 void exec(sqlite3* db, const std::string& sql) {
@@ -146,6 +158,7 @@ void createSchema(sqlite3* db) {
       exec(db, std::string("ALTER TABLE ") + upgrade.table + " ADD COLUMN " + upgrade.column +
                    " " + upgrade.type);
     }
+    for (const char* index : kIndexes) exec(db, index);
     exec(db, "COMMIT");
   } catch (...) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
