@@ -26,6 +26,7 @@ std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t
                               std::int64_t maxSales, PharmacyShape shape) {
   const std::string products = std::to_string(shape.products);
   const std::string batches = std::to_string(shape.batches);
+  const std::string lines = std::to_string(shape.linesPerSale);
   { LocalDb schema(dataDir); schema.initDb(); }
   auto file = dataDir / LocalDb::kFileName;
   sqlite3* db = nullptr;
@@ -65,7 +66,8 @@ std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t
              "'branch', 'operator', 5000, 10000, 5000, 'cash', "
              "strftime('%Y-%m-%dT%H:%M:%fZ', 1700000000 + i * 60, 'unixepoch'), 1 FROM n;"
          "WITH RECURSIVE n(i) AS (SELECT " + from + " + 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-             to + "), l(k) AS (VALUES (1), (2), (3), (4), (5)) INSERT INTO sale_items (id, "
+             to + "), l(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM l WHERE k < " + lines +
+             ") INSERT INTO sale_items (id, "
              "sale_id, batch_id, quantity, unit_price) SELECT printf('%08d-%04d-4000-8000-%012d', "
              "i, k, i), printf('%08d-0000-4000-8000-%012d', i, i), 'b' || (1 + (i * k) % " + batches +
              "), "

@@ -1,6 +1,6 @@
 // Generated pharmacy data for benchmarks: a catalogue of products ("p1" ...) with batches ("b1"
-// ...) of branch "branch" and a long sales history of five-line sales, written straight into a
-// database file through SQL so that even half a gigabyte takes seconds.
+// ...) of branch "branch" and a long sales history of sales of `linesPerSale` lines each, written
+// straight into a database file through SQL so that even half a gigabyte takes seconds.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@ namespace marovi::bench {
 struct PharmacyShape {
   int products = 500;
   int batches = 2000;
+  int linesPerSale = 5;
 };
 
 // Fills the database in `dataDir` (created by LocalDb first) until its file is at least
