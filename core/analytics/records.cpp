@@ -15,8 +15,8 @@ std::string asciiLower(std::string text) {
   return text;
 }
 
-// The sales the filter keeps, as a WHERE clause over `sales s` joined with its receipt `r` and
-// operator `o`, and the values of its parameters in order.
+// The sales the filter keeps, as a WHERE clause over `sales s` alone (so that counting and paging
+// them joins nothing), and the values of its parameters in order.
 struct SaleCondition {
   std::string sql;
   Params params;
@@ -25,19 +25,28 @@ struct SaleCondition {
 SaleCondition saleCondition(const ReceiptFilter& filter) {
   SaleCondition condition{"WHERE 1", {}};
   if (!filter.search.empty()) {
+    // One set of the ids of the matching sales, each part read through its own table once, so
+    // that a search costs a pass over the receipts rather than lookups for every sale.
     std::string needle = asciiLower(filter.search);
-    // Matching products are found first, so the items are reached through their batches'
-    // index rather than by reading every item of every sale.
-    condition.sql +=
-        " AND (instr(lower(COALESCE(r.receipt_number, 'N/A')), ?) > 0"
-        " OR instr(lower(o.name), ?) > 0"
-        " OR s.id IN (SELECT si.sale_id FROM sale_items si WHERE si.batch_id IN ("
+    std::string matching =
+        "SELECT sale_id FROM receipts WHERE instr(lower(receipt_number), ?)"
+        " UNION ALL SELECT id FROM sales WHERE operator_id IN ("
+        "SELECT id FROM operators WHERE instr(lower(name), ?))"
+        " UNION ALL SELECT si.sale_id FROM sale_items si WHERE si.batch_id IN ("
         "SELECT b.id FROM batches b JOIN products p ON p.id = b.product_id"
-        " WHERE instr(lower(p.generic_name), ?) > 0))"
-        " OR (instr('unknown product', ?) > 0 AND EXISTS (SELECT 1 FROM sale_items si"
-        " LEFT JOIN batches b ON b.id = si.batch_id LEFT JOIN products p ON p.id = b.product_id"
-        " WHERE si.sale_id = s.id AND p.id IS NULL)))";
-    condition.params.insert(condition.params.end(), {needle, needle, needle, needle});
+        " WHERE instr(lower(p.generic_name), ?))";
+    condition.params.insert(condition.params.end(), {needle, needle, needle});
+    // The texts shown in place of a missing receipt or product match as well.
+    if (std::string("n/a").find(needle) != std::string::npos) {
+      matching += " UNION ALL SELECT id FROM sales x WHERE NOT EXISTS ("
+                  "SELECT 1 FROM receipts rr WHERE rr.sale_id = x.id)";
+    }
+    if (std::string("unknown product").find(needle) != std::string::npos) {
+      matching += " UNION ALL SELECT si.sale_id FROM sale_items si"
+                  " LEFT JOIN batches b ON b.id = si.batch_id"
+                  " LEFT JOIN products p ON p.id = b.product_id WHERE p.id IS NULL";
+    }
+    condition.sql += " AND s.id IN (" + matching + ")";
   }
   if (!filter.date.empty()) {
     // Stored times are ASCII, so every text that begins with the date sorts below date + DEL.
@@ -46,13 +55,6 @@ SaleCondition saleCondition(const ReceiptFilter& filter) {
   }
   return condition;
 }
-
-// The sale's receipt: the first one written, should a sale ever have more.
-constexpr const char* kSaleJoins =
-    " FROM sales s"
-    " LEFT JOIN receipts r ON r.rowid = (SELECT rr.rowid FROM receipts rr WHERE rr.sale_id = s.id"
-    " ORDER BY rr.rowid LIMIT 1)"
-    " LEFT JOIN operators o ON o.id = s.operator_id ";
 
 Json entryOf(const Row& row) {
   return {{"id", row["receipt_id"]},
@@ -80,23 +82,31 @@ Json decodedDetail(const Json& stored) {
 Json receiptPage(LocalDb& db, const ReceiptFilter& filter, std::int64_t offset,
                  std::int64_t limit) {
   SaleCondition condition = saleCondition(filter);
-  Rows counted = db.queryDb("SELECT COUNT(*) AS total" + std::string(kSaleJoins) + condition.sql,
+  Rows counted = db.queryDb("SELECT COUNT(*) AS total FROM sales s " + condition.sql,
                             condition.params);
   Json total = counted.empty() ? Json(0) : counted.front()["total"];
 
   Params params = condition.params;
   params.insert(params.end(), {std::max<std::int64_t>(limit, 0), std::max<std::int64_t>(offset, 0)});
   Rows rows = db.queryDb(
-      "WITH page AS (SELECT s.id AS sale_id, r.id AS receipt_id,"
-      " COALESCE(r.receipt_number, 'N/A') AS receipt_number, s.created_at, s.total, s.tax,"
-      " s.discount, s.tender, s.change_due, s.payment_method, o.name AS operator_name" +
-          std::string(kSaleJoins) + condition.sql +
+      // The page is chosen from the sales alone; receipts, operators and items are joined to
+      // its rows only, however deep the page lies.
+      "WITH page AS (SELECT s.id FROM sales s " +
+          condition.sql +
           " ORDER BY s.created_at DESC, s.id DESC LIMIT ? OFFSET ?)"
-          " SELECT page.*, si.id AS item_id, si.quantity, si.unit_price,"
+          " SELECT s.id AS sale_id, r.id AS receipt_id,"
+          " COALESCE(r.receipt_number, 'N/A') AS receipt_number, s.created_at, s.total, s.tax,"
+          " s.discount, s.tender, s.change_due, s.payment_method, o.name AS operator_name,"
+          " si.id AS item_id, si.quantity, si.unit_price,"
           " COALESCE(p.generic_name, 'Unknown Product') AS product_name"
-          " FROM page LEFT JOIN sale_items si ON si.sale_id = page.sale_id"
+          " FROM page JOIN sales s ON s.id = page.id"
+          // The sale's receipt: the first one written, should a sale ever have more.
+          " LEFT JOIN receipts r ON r.rowid = (SELECT rr.rowid FROM receipts rr"
+          " WHERE rr.sale_id = s.id ORDER BY rr.rowid LIMIT 1)"
+          " LEFT JOIN operators o ON o.id = s.operator_id"
+          " LEFT JOIN sale_items si ON si.sale_id = s.id"
           " LEFT JOIN batches b ON b.id = si.batch_id LEFT JOIN products p ON p.id = b.product_id"
-          " ORDER BY page.created_at DESC, page.sale_id DESC, si.rowid",
+          " ORDER BY s.created_at DESC, s.id DESC, si.rowid",
       params);
 
   Json entries = Json::array();

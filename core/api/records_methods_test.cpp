@@ -34,7 +34,8 @@ class AnalyticsMethodsTest : public ::testing::Test {
     session_.setOperator(Json{{"id", "op1"}, {"name", "Asha"}, {"role", role}});
   }
   std::string refusal(const std::string& method, const Json& params = Json::object()) {
-    return api_.call(method, params)["error"].value("message", "");
+    Json reply = api_.call(method, params);
+    return reply.contains("error") ? reply["error"].value("message", "") : "";
   }
 };
 

@@ -99,7 +99,7 @@ constexpr UpgradeColumn kUpgrades[] = {
 // sales by time, the sales still waiting for the cloud, and a sale's receipt and items, and find
 // the sales of a product's batches; without these each of those reads scans every sale or item.
 constexpr const char* kIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS sales_by_time ON sales (created_at)",
+    "CREATE INDEX IF NOT EXISTS sales_by_time ON sales (created_at, id)",
     "CREATE INDEX IF NOT EXISTS sales_by_branch_time ON sales (branch_id, created_at)",
     "CREATE INDEX IF NOT EXISTS sales_unsynced ON sales (branch_id) WHERE synced = 0",
     "CREATE INDEX IF NOT EXISTS receipts_by_sale ON receipts (sale_id)",
