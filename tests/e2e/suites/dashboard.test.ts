@@ -1,7 +1,7 @@
 // The dashboard after two sales: today's revenue and count, the low-stock and expiring counts,
 // the account's branches from the cloud, and the week's chart, in English and Swahili.
 import { test, expect } from '../harness/fixtures';
-import { linkDevice, rpc, signIn } from '../harness/flows';
+import { rpc, signIn, signInToAccount } from '../harness/flows';
 import { seedAccount, uniqueEmail, kManagerPin } from '../harness/cloud';
 import { addStock, uniqueBarcode } from '../harness/stock';
 import { text } from '../harness/texts';
@@ -15,8 +15,10 @@ function dayFromToday(days: number): string {
 
 test('shows the figures of the two sales made today', async ({ page, shot }) => {
   const email = uniqueEmail('dashboard');
-  await seedAccount(email, 'Ahadi Care', [{ name: 'Ahadi Main' }, { name: 'Ahadi Posta', held: true }]);
-  await linkDevice(page, email);
+  await seedAccount(email, 'Ahadi Care', [{ name: 'Ahadi Main' }, { name: 'Ahadi Posta' }]);
+  await signInToAccount(page, email);
+  await page.getByRole('button', { name: /Ahadi Main/ }).click();
+  await page.getByRole('button', { name: t('onboarding.goToSignIn') }).click();
   await signIn(page, 'admin', 'Manager', kManagerPin);
   await expect(page.getByRole('region', { name: t('dashboard.todayRevenue') })).toContainText(`0 ${t('dashboard.salesCount')}`);
 

@@ -16,7 +16,7 @@ export function RevenueChart({ points }: { points: ChartPoint[] }) {
         <XAxis dataKey="label" tick={kTick} />
         <YAxis tick={kTick} tickFormatter={(value: number) => regionalNumber(value)} />
         <Tooltip formatter={(value) => [money(Number(value)), t('dashboard.revenue')]} />
-        <Line type="monotone" dataKey="value" stroke="var(--colour-primary)" strokeWidth={2} dot={false} />
+        <Line type="monotone" dataKey="value" stroke="var(--colour-primary)" strokeWidth={2} dot={false} isAnimationActive={false} />
       </LineChart>
     </ResponsiveContainer>
   );
