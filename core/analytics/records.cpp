@@ -90,7 +90,8 @@ Json receiptPage(LocalDb& db, const ReceiptFilter& filter, std::int64_t offset,
   params.insert(params.end(), {std::max<std::int64_t>(limit, 0), std::max<std::int64_t>(offset, 0)});
   Rows rows = db.queryDb(
       // The page is chosen from the sales alone; receipts, operators and items are joined to
-      // its rows only, however deep the page lies.
+      // its rows only, however deep the page lies. CROSS JOIN keeps the page the outer loop: the
+      // planner cannot see from a bound LIMIT that it is small.
       "WITH page AS (SELECT s.id FROM sales s " +
           condition.sql +
           " ORDER BY s.created_at DESC, s.id DESC LIMIT ? OFFSET ?)"
@@ -99,7 +100,7 @@ Json receiptPage(LocalDb& db, const ReceiptFilter& filter, std::int64_t offset,
           " s.discount, s.tender, s.change_due, s.payment_method, o.name AS operator_name,"
           " si.id AS item_id, si.quantity, si.unit_price,"
           " COALESCE(p.generic_name, 'Unknown Product') AS product_name"
-          " FROM page JOIN sales s ON s.id = page.id"
+          " FROM page CROSS JOIN sales s ON s.id = page.id"
           // The sale's receipt: the first one written, should a sale ever have more.
           " LEFT JOIN receipts r ON r.rowid = (SELECT rr.rowid FROM receipts rr"
           " WHERE rr.sale_id = s.id ORDER BY rr.rowid LIMIT 1)"
