@@ -67,11 +67,12 @@ std::int64_t fillPharmacyData(const std::filesystem::path& dataDir, std::int64_t
              "'branch', 'operator', 5000, 10000, 5000, 'cash', "
              "strftime('%Y-%m-%dT%H:%M:%fZ', 1700000000 + i * " + interval + ", 'unixepoch'), 1 FROM n;"
          "WITH RECURSIVE n(i) AS (SELECT " + from + " + 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-             to + "), l(k) AS (VALUES (1), (2), (3), (4), (5)) INSERT INTO sale_items (id, "
+             to + "), l(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM l WHERE k < " + lines +
+             ") INSERT INTO sale_items (id, "
              "sale_id, batch_id, quantity, unit_price) SELECT printf('%08d-%04d-4000-8000-%012d', "
              "i, k, i), printf('%08d-0000-4000-8000-%012d', i, i), 'b' || (1 + (i * k) % " + batches +
              "), "
-             "1, 1000 FROM n, l WHERE k <= " + lines + ";"
+             "1, 1000 FROM n, l;"
          "WITH RECURSIVE n(i) AS (SELECT " + from + " + 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
              to + ") INSERT INTO receipts (id, sale_id, receipt_number, created_at) SELECT "
              "printf('r%08d', i), printf('%08d-0000-4000-8000-%012d', i, i), 'RCP-' || i, "

@@ -12,7 +12,7 @@ struct PharmacyShape {
   int products = 500;
   int batches = 2000;
   int saleIntervalSeconds = 60;  // sale i is stamped 2023-11-14T22:13:20Z + i intervals
-  int linesPerSale = 5;          // 1 to 5
+  int linesPerSale = 5;
 };
 
 // Fills the database in `dataDir` (created by LocalDb first) until its file is at least

@@ -39,6 +39,8 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerShiftsMethods(api_, db_, clock_, settings_, auth_);
   registerReportsMethods(api_, db_, clock_, settings_);
   registerExpensesMethods(api_, db_, clock_, settings_);
+  registerDashboardMethods(api_, db_, clock_, settings_, cloud_);
+  registerRecordsMethods(api_, db_);
 }
 
 Core::~Core() { shutdown(); }

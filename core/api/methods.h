@@ -124,4 +124,17 @@ void registerReportsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& 
 //   expenses.delete {id}            -> null
 void registerExpensesMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings);
 
+// Dashboard figures; "today" is the page's local day, given as its offset from UTC.  [signed in]
+//   dashboard.figures {utcOffsetMinutes?, withExpiring?} -> {branchId, centreName, todayRevenue,
+//     todaySales, pendingSync, lowStock, chartData, expiringSoon (only when asked),
+//     lowStockLimit, expiryHorizonDays}
+//   dashboard.branchSummary {}      -> {branchId, branchName, branchCount, error}; never fails
+void registerDashboardMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings,
+                              CloudSession& cloud);
+
+//   records.receipts {search?, date?, offset?, limit?} -> {total, entries}: a page of every
+//     sale, newest first, with receipt, operator name and items             [canViewReceipts]
+//   records.audit {}                -> the 500 newest audit entries with their actor [administrator]
+void registerRecordsMethods(Api& api, LocalDb& db);
+
 }  // namespace marovi

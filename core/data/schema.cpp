@@ -95,12 +95,16 @@ constexpr UpgradeColumn kUpgrades[] = {
     {"products", "notify_threshold", "INTEGER DEFAULT 5"},
 };
 
-// Indexes that later layouts add, created in this order after the columns. The reports read a
-// period's sales by `created_at` and their lines by `sale_id`, so their cost follows the period,
-// not the whole history.
+// Indexes added after the tables, in this order. The dashboard and the records read a branch's
+// sales by time, the sales still waiting for the cloud, and a sale's receipt and items, and find
+// the sales of a product's batches; without these each of those reads scans every sale or item.
 constexpr const char* kIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS sales_created_at ON sales (created_at)",
-    "CREATE INDEX IF NOT EXISTS sale_items_sale_id ON sale_items (sale_id)",
+    "CREATE INDEX IF NOT EXISTS sales_by_time ON sales (created_at, id)",
+    "CREATE INDEX IF NOT EXISTS sales_by_branch_time ON sales (branch_id, created_at)",
+    "CREATE INDEX IF NOT EXISTS sales_unsynced ON sales (branch_id) WHERE synced = 0",
+    "CREATE INDEX IF NOT EXISTS receipts_by_sale ON receipts (sale_id)",
+    "CREATE INDEX IF NOT EXISTS sale_items_by_sale ON sale_items (sale_id)",
+    "CREATE INDEX IF NOT EXISTS sale_items_by_batch ON sale_items (batch_id)",
 };
 
 [[noreturn]] void fail(sqlite3* db) { throwSqliteError(db, sqlite3_errcode(db)); }

@@ -73,12 +73,13 @@ TEST(Schema, FreshDatabaseHasEveryTableWithItsColumnsInOrder) {
     EXPECT_EQ(tables[i]["name"], expected[i].first);
     EXPECT_EQ(columnsOf(db, expected[i].first), expected[i].second) << expected[i].first;
   }
-  // Beyond the primary keys, only the two indexes that keep a report's cost to its period.
-  auto indexes = db.queryDb(
-      "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
-  ASSERT_EQ(indexes.size(), 2u);
-  EXPECT_EQ(indexes[0]["name"], "sale_items_sale_id");
-  EXPECT_EQ(indexes[1]["name"], "sales_created_at");
+  Rows indexes = db.queryDb(
+      "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid");
+  std::vector<std::string> indexNames;
+  for (const Row& index : indexes) indexNames.push_back(index["name"]);
+  EXPECT_EQ(indexNames, (std::vector<std::string>{"sales_by_time", "sales_by_branch_time",
+                                                  "sales_unsynced", "receipts_by_sale",
+                                                  "sale_items_by_sale", "sale_items_by_batch"}));
 
   auto branch = db.queryDb("SELECT value FROM app_settings WHERE key = 'branch_id'");
   ASSERT_EQ(branch.size(), 1u);

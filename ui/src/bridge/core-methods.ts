@@ -23,6 +23,10 @@ import type {
   SyncResult,
   SyncSnapshot,
   SyncStatus,
+  AuditEntry,
+  BranchSummary,
+  DashboardFigures,
+  ReceiptPage,
 } from './core-types';
 
 /** A method without parameters. */
@@ -108,6 +112,10 @@ export interface CoreMethods {
     { saved: boolean; id: string | null }
   >;
   'expenses.delete': Method<{ id: string }, null>;
+  'dashboard.figures': Method<{ utcOffsetMinutes: number; withExpiring?: boolean }, DashboardFigures>;
+  'dashboard.branchSummary': Method<None, BranchSummary>;
+  'records.receipts': Method<{ search?: string; date?: string; offset?: number; limit?: number }, ReceiptPage>;
+  'records.audit': Method<None, AuditEntry[]>;
 }
 
 /** The fields of a product as the catalogue takes them. */
@@ -190,6 +198,10 @@ const kNames: Record<MethodName, true> = {
   'reports.csv': true,
   'expenses.save': true,
   'expenses.delete': true,
+  'dashboard.figures': true,
+  'dashboard.branchSummary': true,
+  'records.receipts': true,
+  'records.audit': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];

@@ -268,4 +268,64 @@ export interface LoadedReport {
   branchName: string;
   centreName: string;
   lastSyncedAt: string | null;
+/** One day of the dashboard's revenue chart: `label` is the UTC date as MM-DD. */
+export interface ChartPoint {
+  label: string;
+  value: number;
+}
+
+/** The dashboard's figures from the local database; `expiringSoon` only when asked for. */
+export interface DashboardFigures {
+  branchId: string | null;
+  centreName: string | null;
+  todayRevenue: number;
+  todaySales: number;
+  pendingSync: number;
+  lowStock: number;
+  chartData: ChartPoint[];
+  expiringSoon?: number;
+  /** The limits the low-stock and expiring counts use. */
+  lowStockLimit: number;
+  expiryHorizonDays: number;
+}
+
+/** The account's branches as the cloud knows them; `error` says why the local values stand. */
+export interface BranchSummary {
+  branchId: string | null;
+  branchName: string | null;
+  branchCount: number | null;
+  error: string | null;
+}
+
+/** A stored sale with its receipt ("N/A" without one), operator and items. */
+export interface ReceiptRecord {
+  id: string | null;
+  sale_id: string;
+  receipt_number: string;
+  created_at: string;
+  total: number;
+  tax: number;
+  discount: number;
+  tender: number;
+  change_due: number;
+  payment_method: string | null;
+  operator_name: string | null;
+  items: { product_name: string; quantity: number; unit_price: number }[];
+}
+
+/** A page of the sales a filter keeps, and how many it keeps in all. */
+export interface ReceiptPage {
+  total: number;
+  entries: ReceiptRecord[];
+}
+
+/** An `activity_log` row: `detail` decoded (empty when unreadable), `actor` resolved or null. */
+export interface AuditEntry {
+  id: string;
+  action: string | null;
+  entity_type: string | null;
+  created_at: string;
+  synced: number | null;
+  actor: string | null;
+  detail: Record<string, unknown>;
 }
