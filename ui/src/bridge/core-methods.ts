@@ -9,7 +9,11 @@ import type {
   CompletedSale,
   CounterStock,
   EventBatch,
+  AdjustMode,
+  InventoryList,
+  ProductDetail,
   LinkableBranches,
+  Product,
   Operator,
   Readiness,
   RegisterResult,
@@ -97,6 +101,27 @@ export interface CoreMethods {
   'shifts.history': Method<None, Shift[]>;
   'shifts.open': Method<None, Shift | null>;
   'shifts.close': Method<{ countedCash: SaleAmount }, Shift | null>;
+  'stock.inventory': Method<None, InventoryList>;
+  'stock.productDetail': Method<{ productId: string }, ProductDetail>;
+  'stock.searchCatalogue': Method<{ query: string }, Product[]>;
+  'stock.adjustPreview': Method<{ current: number; mode: AdjustMode; amount: number }, number | null>;
+  'stock.saveProduct': Method<ProductFields & { id?: string; stockQuantity?: number }, { id: string }>;
+  'stock.addStock': Method<
+    {
+      productId?: string;
+      newProduct?: { genericName: string; brandName?: string; category?: string };
+      quantity: number;
+      expiryDate: string;
+      batchNumber?: string;
+      costPrice?: number;
+      salePrice?: number;
+    },
+    { productId: string; batchId: string }
+  >;
+  'stock.adjust': Method<
+    { batchId: string; mode: AdjustMode; amount: number; reason?: string },
+    { oldQuantity: number; newQuantity: number }
+  >;
 }
 
 /** The fields of a product as the catalogue takes them. */
@@ -175,6 +200,13 @@ const kNames: Record<MethodName, true> = {
   'shifts.history': true,
   'shifts.open': true,
   'shifts.close': true,
+  'stock.inventory': true,
+  'stock.productDetail': true,
+  'stock.searchCatalogue': true,
+  'stock.adjustPreview': true,
+  'stock.saveProduct': true,
+  'stock.addStock': true,
+  'stock.adjust': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];
