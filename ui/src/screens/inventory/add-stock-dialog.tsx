@@ -140,7 +140,7 @@ export function AddStockDialog({ categories, onSave, onClose }: AddStockDialogPr
               className="field-input"
               placeholder={t('inventory.searchCatalog')}
               autoComplete="off"
-              autoFocus
+              data-autofocus
               value={chosen ? catalogueLabel(chosen) : search}
               onChange={(event) => {
                 setChosen(null);

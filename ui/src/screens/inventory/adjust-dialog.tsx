@@ -116,7 +116,7 @@ export function AdjustDialog({ batch, onCancel, onConfirm }: AdjustDialogProps) 
           inputMode="numeric"
           autoComplete="off"
           required
-          autoFocus
+          data-autofocus
           placeholder={mode === 'set' ? String(current) : '0'}
           value={amountText}
           onChange={(event) => setAmountText(event.target.value.replace(/\D/g, ''))}

@@ -1,9 +1,10 @@
 /**
  * The frame of the inventory's dialogs: a modal panel over a dimmed backdrop with its title and a
- * close button, focus kept inside; Escape closes it like the close button. `as="form"` makes the
- * panel the form itself, so its submit button submits it.
+ * close button, focus kept inside; Escape closes it like the close button. The field marked
+ * `data-autofocus` has the focus when it opens. Given `onSubmit`, the panel is the form
+ * itself, so its submit button submits it.
  */
-import { useRef, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useRef, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
 
 import { useI18n } from '../../i18n/locale-store';
 import { useFocusTrap } from '../../lib/use-focus-trap';
@@ -22,6 +23,8 @@ export function DialogFrame({ id, title, onClose, children, wide, onSubmit }: Di
   const { t } = useI18n();
   const panel = useRef<HTMLFormElement & HTMLDivElement>(null);
   useFocusTrap(panel, true);
+  // After the trap has focused its first control, the field marked `data-autofocus` wins.
+  useEffect(() => panel.current?.querySelector<HTMLElement>('[data-autofocus]')?.focus(), []);
   const className = wide ? 'dialog inventory-dialog inventory-dialog-wide' : 'dialog inventory-dialog';
   const content = (
     <>

@@ -97,7 +97,7 @@ export function ProductFormDialog({ product, categories, formulations, onSave, o
               placeholder="e.g. Paracetamol"
               required
               pattern=".*\S.*"
-              autoFocus
+              data-autofocus
               value={fields.genericName}
               onChange={(event) => set('genericName')(event.target.value)}
             />
