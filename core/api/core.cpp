@@ -37,6 +37,7 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerCatalogueMethods(api_, db_, clock_, settings_);
   registerSaleMethods(api_, db_, clock_, settings_, auth_, [this] { sync_.pushInBackground(); });
   registerShiftsMethods(api_, db_, clock_, settings_, auth_);
+  registerStockMethods(api_, db_, clock_, settings_, auth_);
 }
 
 Core::~Core() { shutdown(); }
