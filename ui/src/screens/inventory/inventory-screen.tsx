@@ -57,12 +57,12 @@ export function InventoryScreen() {
   const lists = useCoreQuery(() => call('catalogue.lists'));
 
   const mounted = useRef(true);
-  useEffect(
-    () => () => {
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
       mounted.current = false;
-    },
-    [],
-  );
+    };
+  }, []);
 
   const refresh = useCallback(async (): Promise<InventoryList | null> => {
     try {
