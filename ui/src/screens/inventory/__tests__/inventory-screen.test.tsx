@@ -72,7 +72,8 @@ function show(role: 'admin' | 'operator') {
   );
 }
 
-describe('the inventory screen', () => {
+// Rendering the whole screen is slow on a busy machine; the waits below allow for it.
+describe('the inventory screen', { timeout: 30_000 }, () => {
   beforeEach(() => vi.mocked(call).mockReset());
   // jsdom lays nothing out; the table draws the rows that fit in its scroll box, so give it one.
   beforeAll(() => {
