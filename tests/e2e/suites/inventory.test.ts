@@ -45,7 +45,7 @@ test('an administrator adds a product, a delivery and adjustments; banner and de
   await form.getByLabel(t('inventory.brandName')).fill('Zinco');
   await form.getByLabel(t('inventory.category')).selectOption('Vitamins & Supplements');
   await form.getByLabel(t('inventory.formulation')).selectOption('Tablet');
-  await form.getByLabel(t('inventory.barcode')).fill(barcode);
+  await form.getByLabel(t('inventory.barcode'), { exact: true }).fill(barcode);
   await form.getByLabel(t('inventory.costPerUnit')).fill('1200');
   await form.getByLabel(t('inventory.sellPerUnit')).fill('1500.5');
   await form.getByLabel(t('inventory.stockQty')).fill('8');
