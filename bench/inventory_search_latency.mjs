@@ -69,6 +69,9 @@ try {
   const admin = await rpc(page, 'operators.create', { branchId: 'branch', name: 'Bench', pin: '1234', role: 'admin' });
   await rpc(page, 'session.signIn', { operatorId: admin.id, pin: '1234' });
 
+  const readStart = Date.now();
+  const read = await rpc(page, 'stock.inventory');
+  console.log(`stock.inventory over /rpc: ${Date.now() - readStart} ms for ${read.products.length} products`);
   const opened = Date.now();
   await page.goto(new URL('/inventory', url).toString());
   const search = page.getByRole('searchbox');
@@ -78,28 +81,38 @@ try {
 
   await page.evaluate(() => {
     const marks = [];
-    let started = 0;
     window.__searchMarks = marks;
-    document.querySelector('input[type="search"]').addEventListener('keydown', () => (started = performance.now()), true);
+    window.__searchStarted = 0;
+    document.querySelector('input[type="search"]').addEventListener('keydown', () => (window.__searchStarted = performance.now()), true);
     new MutationObserver(() => {
-      if (!started) return;
-      const from = started;
-      started = 0;
+      const from = window.__searchStarted;
+      if (!from) return;
+      window.__searchStarted = 0;
       requestAnimationFrame(() => setTimeout(() => marks.push(performance.now() - from)));
     }).observe(document.querySelector('.inventory-table tbody'), { childList: true, subtree: true, attributes: true, characterData: true });
   });
 
   await search.click();
   const sequence = [...typed, ...Array(typed.length).fill('Backspace')];
-  for (const [index, key] of sequence.entries()) {
+  // A key that leaves the shown rows as they were (every name holds "medicine") changes nothing
+  // to time; it is counted apart.
+  let unchanged = 0;
+  for (const key of sequence) {
+    const before = await page.evaluate(() => window.__searchMarks.length);
     await page.keyboard.press(key);
-    await page.waitForFunction((count) => window.__searchMarks.length >= count, index + 1, { timeout: 10_000 });
+    try {
+      await page.waitForFunction((count) => window.__searchMarks.length > count, before, { timeout: 3_000 });
+    } catch {
+      unchanged += 1;
+      await page.evaluate(() => (window.__searchStarted = 0));
+    }
   }
   const marks = (await page.evaluate(() => window.__searchMarks)).sort((a, b) => a - b);
   console.log(`inventory first load (20000 products, 50000 batches): ${firstLoadMs} ms`);
   console.log(
     `search keystroke to updated table, ${marks.length} keys: median ${percentile(marks, 0.5).toFixed(1)} ms, ` +
-      `p95 ${percentile(marks, 0.95).toFixed(1)} ms, max ${marks[marks.length - 1].toFixed(1)} ms`,
+      `p95 ${percentile(marks, 0.95).toFixed(1)} ms, max ${marks[marks.length - 1].toFixed(1)} ms; ` +
+      `${unchanged} keys left the table as it was`,
   );
 } finally {
   await browser.close();
