@@ -1,18 +1,10 @@
 #include "core/api/methods.h"
 #include "core/base/error.h"
 #include "core/stock/catalogue.h"
+#include "core/stock/stock_intake.h"
 
 namespace marovi {
 namespace {
-
-constexpr const char* kNotLinkedForStockMessage =
-    "This POS is not linked to a branch. Inventory cannot be added until it is linked.";
-
-std::string linkedBranch(SettingsStore& settings) {
-  auto branch = settings.branchId();
-  if (!branch) throw Error(kNotLinkedForStockMessage, ErrorKind::InvalidInput);
-  return *branch;
-}
 
 ProductFields productFields(const Args& a) {
   return {.genericName = a.text("genericName"),
@@ -74,10 +66,10 @@ void registerCatalogueMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore
                        .costPrice = a.optionalNumber("costPrice").value_or(0),
                        .salePrice = a.optionalNumber("salePrice").value_or(0),
                        .expiryDate = a.optionalText("expiryDate")};
-    return {{"id", addBatch(db, clock, linkedBranch(settings), a.text("productId"), fields)}};
+    return {{"id", addBatch(db, clock, branchForStockWrites(settings), a.text("productId"), fields)}};
   });
   api.add("catalogue.setBatchQuantity", editor, [&db, &clock, &settings](const Args& a) -> Json {
-    setBatchQuantity(db, clock, a.text("batchId"), a.integer("quantity"), linkedBranch(settings));
+    setBatchQuantity(db, clock, a.text("batchId"), a.integer("quantity"), branchForStockWrites(settings));
     return nullptr;
   });
 }

@@ -41,6 +41,7 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerExpensesMethods(api_, db_, clock_, settings_);
   registerDashboardMethods(api_, db_, clock_, settings_, cloud_);
   registerRecordsMethods(api_, db_);
+  registerStockMethods(api_, db_, clock_, settings_, auth_);
 }
 
 Core::~Core() { shutdown(); }

@@ -93,6 +93,24 @@ void registerScannerMethods(Api& api);
 //   catalogue.setBatchQuantity {batchId, quantity} -> null                  [canEditInventory]
 void registerCatalogueMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings);
 
+// The inventory screen's reads and its three saves; each save is one unit of the database.
+//   stock.inventory {}              -> {branchId (null when not linked), products (by
+//     generic_name, each with stock_total, is_low_stock, lowest_cost, highest_price),
+//     batchesInStock}                                                             [signed in]
+//   stock.productDetail {productId} -> {batches, saleLines (newest first, at most 50)}
+//                                                                   [canViewInventoryDetail]
+//   stock.searchCatalogue {query}   -> the first 20 products matching by name   [signed in]
+//   stock.adjustPreview {current, mode, amount} -> the new quantity, null when not valid
+//                                                                                [signed in]
+//   stock.saveProduct {id?, the product fields, stockQuantity?} -> {id}; a first batch of the
+//     linked branch when stockQuantity is above 0                           [canEditInventory]
+//   stock.addStock {productId | newProduct {genericName, brandName?, category?}, quantity,
+//     expiryDate, batchNumber?, costPrice?, salePrice?} -> {productId, batchId} [canEditInventory]
+//   stock.adjust {batchId, mode: add|remove|set, amount, reason?} -> {oldQuantity, newQuantity};
+//     the audit entry names the signed-in operator                         [canEditInventory]
+void registerStockMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings,
+                          AuthStore& session);
+
 // A stock entry is {product, batch}; batches carry `expired`. Amounts (discount, tendered) are
 // numbers or the field's text, empty reading as 0. Totals are {taxRate, subtotal, tax, discount,
 // total, tendered, change, tender}.                                             [signed in]

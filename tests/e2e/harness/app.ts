@@ -1,6 +1,7 @@
 // One marovi-pos in browser mode on a fresh data folder, pointed at the run's local cloud. `start`
 // resolves once the app has printed the address to open; `stop` ends it (and waits), `restart`
-// starts it again on the same data folder.
+// starts it again on the same data folder. Both take variables that override the environment of
+// the run for that start (for instance a cloud address nothing answers).
 import { spawn, type ChildProcess } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,9 +15,9 @@ export class App {
   private process: ChildProcess | null = null;
   private log = '';
 
-  async start(): Promise<string> {
+  async start(env: NodeJS.ProcessEnv = {}): Promise<string> {
     const child = spawn(appBinary, ['--serve', '127.0.0.1:0'], {
-      env: { ...process.env, MAROVI_DATA_DIR: this.dataDir },
+      env: { ...process.env, ...env, MAROVI_DATA_DIR: this.dataDir },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     this.process = child;
@@ -56,9 +57,9 @@ export class App {
     clearTimeout(timer);
   }
 
-  async restart(): Promise<string> {
+  async restart(env: NodeJS.ProcessEnv = {}): Promise<string> {
     await this.stop();
-    return this.start();
+    return this.start(env);
   }
 
   logText(): string {

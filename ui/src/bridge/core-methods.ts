@@ -9,7 +9,11 @@ import type {
   CompletedSale,
   CounterStock,
   EventBatch,
+  AdjustMode,
+  InventoryList,
+  ProductDetail,
   LinkableBranches,
+  Product,
   Operator,
   Readiness,
   RegisterResult,
@@ -116,6 +120,27 @@ export interface CoreMethods {
   'dashboard.branchSummary': Method<None, BranchSummary>;
   'records.receipts': Method<{ search?: string; date?: string; offset?: number; limit?: number }, ReceiptPage>;
   'records.audit': Method<None, AuditEntry[]>;
+  'stock.inventory': Method<None, InventoryList>;
+  'stock.productDetail': Method<{ productId: string }, ProductDetail>;
+  'stock.searchCatalogue': Method<{ query: string }, Product[]>;
+  'stock.adjustPreview': Method<{ current: number; mode: AdjustMode; amount: number }, number | null>;
+  'stock.saveProduct': Method<ProductFields & { id?: string; stockQuantity?: number }, { id: string }>;
+  'stock.addStock': Method<
+    {
+      productId?: string;
+      newProduct?: { genericName: string; brandName?: string; category?: string };
+      quantity: number;
+      expiryDate: string;
+      batchNumber?: string;
+      costPrice?: number;
+      salePrice?: number;
+    },
+    { productId: string; batchId: string }
+  >;
+  'stock.adjust': Method<
+    { batchId: string; mode: AdjustMode; amount: number; reason?: string },
+    { oldQuantity: number; newQuantity: number }
+  >;
 }
 
 /** The fields of a product as the catalogue takes them. */
@@ -202,6 +227,13 @@ const kNames: Record<MethodName, true> = {
   'dashboard.branchSummary': true,
   'records.receipts': true,
   'records.audit': true,
+  'stock.inventory': true,
+  'stock.productDetail': true,
+  'stock.searchCatalogue': true,
+  'stock.adjustPreview': true,
+  'stock.saveProduct': true,
+  'stock.addStock': true,
+  'stock.adjust': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];

@@ -329,3 +329,33 @@ export interface AuditEntry {
   actor: string | null;
   detail: Record<string, unknown>;
 }
+/** A product the inventory lists, with its figures over the branch's batches. */
+export interface InventoryProduct extends Product {
+  stock_total: number;
+  is_low_stock: boolean;
+  lowest_cost: number | null;
+  highest_price: number | null;
+}
+
+/** The inventory's list: the branch's products and how many of its batches hold stock. */
+export interface InventoryList {
+  branchId: string | null;
+  products: InventoryProduct[];
+  batchesInStock: number;
+}
+
+/** A sale line of a product, with its sale's date and payment method. */
+export interface ProductSaleLine {
+  quantity: number;
+  unit_price: number;
+  created_at: string | null;
+  payment_method: string | null;
+}
+
+/** A product's batches of the branch and its newest sale lines. */
+export interface ProductDetail {
+  batches: Batch[];
+  saleLines: ProductSaleLine[];
+}
+
+export type AdjustMode = 'add' | 'remove' | 'set';
