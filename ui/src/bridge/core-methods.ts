@@ -19,6 +19,12 @@ import type {
   SessionState,
   Shift,
   StockEntry,
+  CartLine,
+  CatalogueItem,
+  ConnectionRequest,
+  OrdersView,
+  PaymentOutcome,
+  PlacedOrder,
   SyncResult,
   SyncSnapshot,
   SyncStatus,
@@ -97,6 +103,13 @@ export interface CoreMethods {
   'shifts.history': Method<None, Shift[]>;
   'shifts.open': Method<None, Shift | null>;
   'shifts.close': Method<{ countedCash: SaleAmount }, Shift | null>;
+  'marketplace.catalogue': Method<None, CatalogueItem[]>;
+  'marketplace.connections': Method<None, ConnectionRequest[]>;
+  'marketplace.answerConnection': Method<{ connectionId: string; status: 'approved' | 'rejected' }, null>;
+  'marketplace.cartTotal': Method<{ lines: CartLine[] }, number>;
+  'marketplace.placeOrder': Method<{ lines: CartLine[]; wallet: string }, PlacedOrder | null>;
+  'orders.load': Method<None, OrdersView>;
+  'orders.pay': Method<{ orderId: string; wallet: string }, PaymentOutcome>;
 }
 
 /** The fields of a product as the catalogue takes them. */
@@ -175,6 +188,13 @@ const kNames: Record<MethodName, true> = {
   'shifts.history': true,
   'shifts.open': true,
   'shifts.close': true,
+  'marketplace.catalogue': true,
+  'marketplace.connections': true,
+  'marketplace.answerConnection': true,
+  'marketplace.cartTotal': true,
+  'marketplace.placeOrder': true,
+  'orders.load': true,
+  'orders.pay': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];
