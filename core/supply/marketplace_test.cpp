@@ -39,6 +39,8 @@ class MarketplaceTest : public testing::FakeDeviceTest {
                       }};
 
   void linkBranch() { settings_.setSetting("branch_id", "branch-1"); }
+  // A fresh database holds a first-run branch id; an unlinked device has none.
+  void unlinkBranch() { settings_.removeLinkKeys(); }
   Json sentBody() { return Json::parse(http_.requests().back().body); }
 };
 
@@ -136,6 +138,7 @@ TEST_F(MarketplaceTest, CheckoutRefusesBeforeAnyCall) {
   Json mixed = Json::array({line("c1", "s1", 10, 1), line("c2", "s2", 10, 1)});
   EXPECT_EQ(messageOf([&] { market_.placeOrder(mixed, ""); }), kOneSupplierPerOrderMessage);
   Json cart = Json::array({line("c1", "s1", 10, 1)});
+  unlinkBranch();
   EXPECT_EQ(messageOf([&] { market_.placeOrder(cart, ""); }), kNoBranchLinkedMessage);
   linkBranch();
   token_.reset();
@@ -158,6 +161,7 @@ TEST_F(MarketplaceTest, TheWalletIsTheFieldElseTheStoredNumberElseEmpty) {
 }
 
 TEST_F(MarketplaceTest, ConnectionRequestsNeedABranchAndATokenAndCarryThePortalsRefusal) {
+  unlinkBranch();
   EXPECT_EQ(messageOf([&] { market_.loadConnections(); }), kNoBranchLinkedMessage);
   linkBranch();
   http_.handle([](const HttpRequest& r) {
