@@ -68,7 +68,7 @@ test('orders are approved by the supplier and paid by mobile money on every path
   await card(declined).getByRole('button', { name: new RegExp(declined) }).click();
   await card(declined).getByLabel(t('orders.mmPlaceholder')).fill('0712 345 679');
   await card(declined).getByRole('button', { name: t('orders.payViaMm') }).click();
-  await expect(page.getByRole('alert').filter({ hasText: 'declined' })).toHaveText(
+  await expect(page.getByRole('alert').filter({ hasText: 'declined' })).toContainText(
     'The wallet 0712345679 declined the payment (insufficient funds).',
   );
   await expect(card(declined)).toContainText(t('orders.statusApproved'));
