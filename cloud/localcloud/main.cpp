@@ -5,6 +5,7 @@
 //                     [--max-rows N] [--token-lifetime SECONDS] [--refresh-reuse-seconds N]
 //                     [--require-email-confirmation] [--bootstrap FILE] [--migrations DIR]
 //   marovi-localcloud keys --jwt-secret-file FILE   prints the anon and service keys
+//   marovi-localcloud supplier --db CONNINFO ACTION ...  acts as a supplier (see supplier_desk.h)
 #include <signal.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "cloud/localcloud/server.h"
+#include "cloud/localcloud/supplier_desk.h"
 #include "core/base/error.h"
 #include "core/base/log.h"
 
@@ -25,7 +27,9 @@ constexpr const char* kUsage =
     "usage: marovi-localcloud --db CONNINFO --jwt-secret-file FILE [--host H] [--port N]\n"
     "         [--max-rows N] [--token-lifetime SECONDS] [--refresh-reuse-seconds N]\n"
     "         [--require-email-confirmation] [--bootstrap FILE] [--migrations DIR]\n"
-    "       marovi-localcloud keys --jwt-secret-file FILE\n";
+    "         [--payment-delay SECONDS]\n"
+    "       marovi-localcloud keys --jwt-secret-file FILE\n"
+    "       marovi-localcloud supplier --db CONNINFO ACTION ...\n";
 
 std::string readSecret(const std::string& path) {
   std::ifstream in(path);
@@ -71,6 +75,8 @@ ServerOptions parseOptions(const std::vector<std::string>& args) {
       options.accessTokenSeconds = number(option, value);
     } else if (option == "--refresh-reuse-seconds") {
       options.refreshReuseSeconds = number(option, value);
+    } else if (option == "--payment-delay") {
+      options.paymentDelaySeconds = number(option, value);
     } else if (option == "--bootstrap") {
       options.bootstrapFile = value;
     } else if (option == "--migrations") {
@@ -115,6 +121,15 @@ int main(int argc, char** argv) {
       std::cout << "MAROVI_CLOUD_ANON_KEY=" << marovi::localcloud::mintApiKey("anon", secret)
                 << "\nMAROVI_CLOUD_SERVICE_KEY="
                 << marovi::localcloud::mintApiKey("service_role", secret) << "\n";
+      return 0;
+    }
+    if (!args.empty() && args[0] == "supplier") {
+      if (args.size() < 3 || args[1] != "--db") throw marovi::Error(kUsage);
+      marovi::localcloud::PgConnection connection(args[2]);
+      for (const auto& line : marovi::localcloud::runSupplierCommand(
+               connection, std::vector<std::string>(args.begin() + 3, args.end()))) {
+        std::cout << line << "\n";
+      }
       return 0;
     }
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {

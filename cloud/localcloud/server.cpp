@@ -9,6 +9,7 @@
 #include "cloud/localcloud/json_text.h"
 #include "cloud/localcloud/jwt.h"
 #include "cloud/localcloud/migrations.h"
+#include "cloud/localcloud/portal_service.h"
 #include "cloud/localcloud/request_auth.h"
 #include "cloud/localcloud/rest_service.h"
 #include "cloud/localcloud/schema_catalog.h"
@@ -56,6 +57,8 @@ void LocalCloudServer::start() {
     pool_ = std::make_unique<DbPool>(options_.conninfo, options_.poolSize);
     auth_ = std::make_unique<AuthService>(*pool_, options_);
     rest_ = std::make_unique<RestService>(*pool_, *catalog_, options_.maxRows);
+    portal_ = std::make_unique<PortalService>(*pool_, options_.jwtSecret,
+                                              options_.paymentDelaySeconds);
   }
   http_ = std::make_unique<httplib::Server>();
   installRoutes();
@@ -73,14 +76,38 @@ void LocalCloudServer::start() {
   thread_ = std::thread([this] { http_->listen_after_bind(); });
   // The socket is bound already; wait only until the loop accepts, so stop() finds it running.
   while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  {
+    std::lock_guard lock(settlerMutex_);
+    stopping_ = false;
+  }
+  settler_ = std::thread([this] { settlePaymentsUntilStopped(); });
   log_("marovi-localcloud listening on http://" + options_.host + ":" + std::to_string(port_));
 }
 
 void LocalCloudServer::stop() {
   if (!http_) return;
+  {
+    std::lock_guard lock(settlerMutex_);
+    stopping_ = true;
+  }
+  settlerWake_.notify_all();
+  if (settler_.joinable()) settler_.join();
   http_->stop();
   if (thread_.joinable()) thread_.join();
   http_.reset();
+}
+
+void LocalCloudServer::settlePaymentsUntilStopped() {
+  std::unique_lock lock(settlerMutex_);
+  while (!settlerWake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; })) {
+    lock.unlock();
+    try {
+      portal_->settleDuePayments();
+    } catch (const std::exception& error) {
+      log_(std::string("settling payments failed: ") + error.what());
+    }
+    lock.lock();
+  }
 }
 
 void LocalCloudServer::installRoutes() {
@@ -158,6 +185,18 @@ void LocalCloudServer::installRoutes() {
   http_->Post(restPattern, restRoute);
   http_->Patch(restPattern, restRoute);
   http_->Delete(restPattern, restRoute);
+
+  auto portalRoute = [this](const httplib::Request& req, httplib::Response& res) {
+    PortalRequest request{req.method, req.matches[1], req.get_header_value("Authorization"),
+                          {req.params.begin(), req.params.end()}, req.body};
+    PortalResponse response = portal_->handle(request);
+    if (response.status >= 500) log_("portal request failed: " + response.body.dump());
+    answerJson(res, response.status, response.body);
+  };
+  const char* portalPattern = R"(/api/marketplace/([a-z-]+))";
+  http_->Get(portalPattern, portalRoute);
+  http_->Post(portalPattern, portalRoute);
+  http_->Patch(portalPattern, portalRoute);
 }
 
 }  // namespace marovi::localcloud

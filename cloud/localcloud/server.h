@@ -1,10 +1,14 @@
 // The local cloud server: brings the database up to date, then answers the auth routes under
-// /auth/v1/ and the REST routes under /rest/v1/ on a loopback HTTP port, on a background thread.
-// start() and stop() are called from one controlling thread; requests are served concurrently.
+// /auth/v1/, the REST routes under /rest/v1/ and the vendor portal under /api/marketplace/ on a
+// loopback HTTP port, on a background thread; a second thread settles the sandbox's waiting
+// payments. start() and stop() are called from one controlling thread; requests are served
+// concurrently.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -20,6 +24,7 @@ class DbPool;
 class SchemaCatalog;
 class AuthService;
 class RestService;
+class PortalService;
 
 class LocalCloudServer {
  public:
@@ -42,6 +47,7 @@ class LocalCloudServer {
 
  private:
   void installRoutes();
+  void settlePaymentsUntilStopped();
 
   ServerOptions options_;
   LogSink log_;
@@ -52,8 +58,13 @@ class LocalCloudServer {
   std::unique_ptr<SchemaCatalog> catalog_;
   std::unique_ptr<AuthService> auth_;
   std::unique_ptr<RestService> rest_;
+  std::unique_ptr<PortalService> portal_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
+  std::thread settler_;
+  std::mutex settlerMutex_;  // guards stopping_
+  std::condition_variable settlerWake_;
+  bool stopping_ = false;
 };
 
 }  // namespace marovi::localcloud

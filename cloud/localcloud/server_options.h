@@ -15,6 +15,7 @@ struct ServerOptions {
   int64_t accessTokenSeconds = 3600;
   int64_t refreshReuseSeconds = 10;  // a used refresh token still answers within this window
   bool requireEmailConfirmation = false;
+  int64_t paymentDelaySeconds = 5;  // a "pending" sandbox wallet confirms after this long
   size_t poolSize = 4;
   std::string bootstrapFile;
   std::string migrationsDir;

@@ -22,7 +22,8 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
       kv_(dataDir_),
       settings_(db_),
       cloud_(options.cloud.value_or(CloudConfig::fromBuildAndEnvironment()), http_, clock_, kv_,
-             settings_) {
+             settings_),
+      portal_(http_, portalBaseUrl()) {
   registerAppMethods(api_, db_, settings_, signals_);
   registerEventsMethods(api_, events_);
   registerSettingsMethods(api_, settings_);
@@ -42,6 +43,8 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerDashboardMethods(api_, db_, clock_, settings_, cloud_);
   registerRecordsMethods(api_, db_);
   registerStockMethods(api_, db_, clock_, settings_, auth_);
+  registerMarketplaceMethods(api_, settings_, portal_, cloud_);
+  registerOrdersMethods(api_, db_, settings_, portal_, cloud_);
 }
 
 Core::~Core() { shutdown(); }

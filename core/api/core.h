@@ -17,6 +17,7 @@
 #include "core/data/kv_store.h"
 #include "core/data/local_db.h"
 #include "core/data/settings_store.h"
+#include "core/supply/portal_client.h"
 #include "core/sync/cloud_session.h"
 #include "core/sync/sync_engine.h"
 
@@ -60,6 +61,7 @@ class Core {
   KvStore kv_;
   SettingsStore settings_;
   CloudSession cloud_;
+  PortalClient portal_;
   EventBus events_;
   PageSignals signals_;
   AuthStore auth_{kv_, [this](const std::string& id) { return fetchOperator(db_, id); },

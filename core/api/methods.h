@@ -11,6 +11,7 @@
 #include "core/data/kv_store.h"
 #include "core/data/local_db.h"
 #include "core/data/settings_store.h"
+#include "core/supply/portal_client.h"
 #include "core/sync/branch_linking.h"
 #include "core/sync/cloud_session.h"
 #include "core/sync/sync_engine.h"
@@ -154,5 +155,19 @@ void registerDashboardMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore
 //     sale, newest first, with receipt, operator name and items             [canViewReceipts]
 //   records.audit {}                -> the 500 newest audit entries with their actor [administrator]
 void registerRecordsMethods(Api& api, LocalDb& db);
+// Catalogue items, connection requests and cart lines ({item, quantity}) as Marketplace has them;
+// every portal call carries the cloud session's token, which never leaves the core.
+//                                                                        [canViewMarket]
+//   marketplace.catalogue {} -> [item];  marketplace.connections {} -> [request]
+//   marketplace.answerConnection {connectionId, status: "approved"|"rejected"} -> null
+//   marketplace.cartTotal {lines} -> number
+//   marketplace.placeOrder {lines, wallet?} -> {orderName, total, note}, or null for no lines
+void registerMarketplaceMethods(Api& api, SettingsStore& settings, PortalClient& portal,
+                                CloudSession& cloud);
+
+//   orders.load {} -> {orders (each with lines, total, displayedStatus), wallet}
+//   orders.pay {orderId, wallet} -> {receipt} or {alert}                        [administrator]
+void registerOrdersMethods(Api& api, LocalDb& db, SettingsStore& settings, PortalClient& portal,
+                           CloudSession& cloud);
 
 }  // namespace marovi

@@ -13,7 +13,8 @@ namespace {
 bool sameOptions(const LocalCloudOptions& a, const LocalCloudOptions& b) {
   return a.requireEmailConfirmation == b.requireEmailConfirmation && a.maxRows == b.maxRows &&
          a.accessTokenSeconds == b.accessTokenSeconds &&
-         a.refreshReuseSeconds == b.refreshReuseSeconds;
+         a.refreshReuseSeconds == b.refreshReuseSeconds &&
+         a.paymentDelaySeconds == b.paymentDelaySeconds;
 }
 
 }  // namespace
@@ -49,6 +50,7 @@ void LocalCloud::startServerWith(const LocalCloudOptions& options) {
   serverOptions.accessTokenSeconds = options.accessTokenSeconds;
   serverOptions.refreshReuseSeconds = options.refreshReuseSeconds;
   serverOptions.requireEmailConfirmation = options.requireEmailConfirmation;
+  serverOptions.paymentDelaySeconds = options.paymentDelaySeconds;
   serverOptions.bootstrapFile = MAROVI_LOCALCLOUD_BOOTSTRAP;
   serverOptions.migrationsDir = MAROVI_CLOUD_MIGRATIONS;
   server_.reset();

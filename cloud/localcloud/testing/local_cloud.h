@@ -28,6 +28,7 @@ struct LocalCloudOptions {
   long maxRows = 1000;
   int64_t accessTokenSeconds = 3600;
   int64_t refreshReuseSeconds = 10;
+  int64_t paymentDelaySeconds = 5;
 };
 
 using SqlRow = std::vector<std::optional<std::string>>;
@@ -90,6 +91,8 @@ class LocalCloud {
   // Throws DbError.
   std::vector<SqlRow> sql(const std::string& statement,
                           const std::vector<std::optional<std::string>>& params = {});
+  // The cluster owner's connection behind sql(), for code that runs on the database directly.
+  PgConnection& ownerConnection() { return *owner_; }
 
  private:
   void startServerWith(const LocalCloudOptions& options);

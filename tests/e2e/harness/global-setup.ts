@@ -30,9 +30,11 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
   const script = path.join(repoRoot, 'scripts', 'localcloud');
   const { stdout } = await run(script, ['start', '--port', String(await freePort())], { env });
   for (const line of stdout.split('\n')) {
-    const match = /^(MAROVI_CLOUD_URL|MAROVI_CLOUD_ANON_KEY)=(.+)$/.exec(line.trim());
+    const match = /^(MAROVI_CLOUD_URL|MAROVI_PORTAL_URL|MAROVI_CLOUD_ANON_KEY)=(.+)$/.exec(line.trim());
     if (match) process.env[match[1]] = match[2];
   }
+  // The supplier command of the tests acts on this run's cloud.
+  process.env.MAROVI_LOCALCLOUD_DIR = env.MAROVI_LOCALCLOUD_DIR;
   if (!process.env.MAROVI_CLOUD_URL || !process.env.MAROVI_CLOUD_ANON_KEY) {
     throw new Error(`scripts/localcloud start printed no cloud settings:\n${stdout}`);
   }

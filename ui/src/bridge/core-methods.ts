@@ -24,6 +24,12 @@ import type {
   LoadedReport,
   Shift,
   StockEntry,
+  CartLine,
+  CatalogueItem,
+  ConnectionRequest,
+  OrdersView,
+  PaymentOutcome,
+  PlacedOrder,
   SyncResult,
   SyncSnapshot,
   SyncStatus,
@@ -141,6 +147,13 @@ export interface CoreMethods {
     { batchId: string; mode: AdjustMode; amount: number; reason?: string },
     { oldQuantity: number; newQuantity: number }
   >;
+  'marketplace.catalogue': Method<None, CatalogueItem[]>;
+  'marketplace.connections': Method<None, ConnectionRequest[]>;
+  'marketplace.answerConnection': Method<{ connectionId: string; status: 'approved' | 'rejected' }, null>;
+  'marketplace.cartTotal': Method<{ lines: CartLine[] }, number>;
+  'marketplace.placeOrder': Method<{ lines: CartLine[]; wallet: string }, PlacedOrder | null>;
+  'orders.load': Method<None, OrdersView>;
+  'orders.pay': Method<{ orderId: string; wallet: string }, PaymentOutcome>;
 }
 
 /** The fields of a product as the catalogue takes them. */
@@ -234,6 +247,13 @@ const kNames: Record<MethodName, true> = {
   'stock.saveProduct': true,
   'stock.addStock': true,
   'stock.adjust': true,
+  'marketplace.catalogue': true,
+  'marketplace.connections': true,
+  'marketplace.answerConnection': true,
+  'marketplace.cartTotal': true,
+  'marketplace.placeOrder': true,
+  'orders.load': true,
+  'orders.pay': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];

@@ -359,3 +359,77 @@ export interface ProductDetail {
 }
 
 export type AdjustMode = 'add' | 'remove' | 'set';
+/** A supplier's offer in the marketplace. */
+export interface CatalogueItem {
+  id: string;
+  supplierId: string;
+  supplierName: string;
+  productName: string;
+  genericName: string;
+  category: string;
+  packSize: string;
+  unitPrice: number;
+  currency: string;
+  minOrderQty: number;
+  stockAvailable: number;
+  verified: boolean;
+}
+
+/** One offer in the marketplace cart, with a quantity of at least 1. */
+export interface CartLine {
+  item: CatalogueItem;
+  quantity: number;
+}
+
+/** A supplier's request to trade with this branch. */
+export interface ConnectionRequest {
+  id: string;
+  supplierName: string;
+  status: string;
+  requestedAt: string;
+}
+
+/** What the portal said of a placed order, with the fallbacks already applied. */
+export interface PlacedOrder {
+  orderName: string;
+  total: number;
+  note: string;
+}
+
+/** A row of `order_line_items`. */
+export interface OrderLine {
+  id: string;
+  order_id: string;
+  product_name: string | null;
+  quantity: number;
+  unit_price: number;
+}
+
+/** A row of `orders` with its local lines, their total and the status this device shows. */
+export interface SupplierOrder {
+  id: string;
+  order_reference: string | null;
+  supplier_name: string | null;
+  currency: string | null;
+  status: string | null;
+  placed_at: string | null;
+  supplier_approved_at: string | null;
+  lines: OrderLine[];
+  total: number;
+  displayedStatus: string;
+}
+
+export interface OrdersView {
+  orders: SupplierOrder[];
+  wallet: string | null;
+}
+
+export interface PaymentReceipt {
+  orderReference: string | null;
+  amount: number;
+  currency: string;
+  reference: string | null;
+}
+
+/** A completed payment's receipt, or the portal's word that the payment is still on its way. */
+export type PaymentOutcome = { receipt: PaymentReceipt; alert?: undefined } | { alert: string; receipt?: undefined };

@@ -210,7 +210,7 @@ describe('guards', () => {
 
   it('opens /marketplace for an operator although the sidebar does not offer it', async () => {
     renderApp('/marketplace', kOperator);
-    expect(await screen.findByRole('heading', { name: 'Marketplace' })).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Supplier Marketplace' })).toBeInTheDocument();
   });
 
   it('applies a role changed in the table when an administrator screen is entered', async () => {
