@@ -268,6 +268,8 @@ export interface LoadedReport {
   branchName: string;
   centreName: string;
   lastSyncedAt: string | null;
+}
+
 /** One day of the dashboard's revenue chart: `label` is the UTC date as MM-DD. */
 export interface ChartPoint {
   label: string;
