@@ -27,7 +27,7 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerEventsMethods(api_, events_);
   registerSettingsMethods(api_, settings_);
   registerLocaleMethods(api_, kv_, events_);
-  registerDataMethods(api_, db_, kv_, cloud_, auth_, events_);
+  registerDataMethods(api_, db_, kv_, clock_, cloud_, auth_, events_);
   registerCloudMethods(api_, cloud_);
   registerSyncMethods(api_, sync_);
   registerOnboardingMethods(api_, sync_.linking(), events_);
@@ -37,6 +37,7 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerCatalogueMethods(api_, db_, clock_, settings_);
   registerSaleMethods(api_, db_, clock_, settings_, auth_, [this] { sync_.pushInBackground(); });
   registerShiftsMethods(api_, db_, clock_, settings_, auth_);
+  registerNotificationsMethods(api_, db_, clock_, auth_, [this] { sync_.pushInBackground(); });
 }
 
 Core::~Core() { shutdown(); }

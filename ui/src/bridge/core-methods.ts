@@ -4,7 +4,9 @@
  * the methods the core registers.
  */
 import type {
+  AppNotification,
   DecodedBarcode,
+  ExportFile,
   BranchStock,
   CompletedSale,
   CounterStock,
@@ -97,6 +99,10 @@ export interface CoreMethods {
   'shifts.history': Method<None, Shift[]>;
   'shifts.open': Method<None, Shift | null>;
   'shifts.close': Method<{ countedCash: SaleAmount }, Shift | null>;
+  'notifications.list': Method<None, AppNotification[]>;
+  'notifications.markRead': Method<{ id: string }, boolean>;
+  'data.export': Method<None, ExportFile>;
+  'operators.changeOwnPin': Method<{ currentPin: string; newPin: string; confirmPin: string }, null>;
 }
 
 /** The fields of a product as the catalogue takes them. */
@@ -175,6 +181,10 @@ const kNames: Record<MethodName, true> = {
   'shifts.history': true,
   'shifts.open': true,
   'shifts.close': true,
+  'notifications.list': true,
+  'notifications.markRead': true,
+  'data.export': true,
+  'operators.changeOwnPin': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];

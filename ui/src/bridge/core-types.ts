@@ -188,3 +188,23 @@ export interface Shift {
   synced: number;
   operator_name: string;
 }
+
+/** A notification of the pharmacy account, as stored on the device (flags as 1/0). */
+export interface AppNotification {
+  id: string;
+  kind: string | null;
+  title: string | null;
+  body: string | null;
+  route: string | null;
+  action: string | null;
+  admin_only: number;
+  read: number;
+  created_at: string | null;
+}
+
+/** The export document and the name of its file. */
+export interface ExportFile {
+  fileName: string;
+  mimeType: string;
+  text: string;
+}
