@@ -64,7 +64,7 @@ TEST_F(NotificationsTest, MarkingReadWritesTheRowAndQueuesOnePatchOnlyOnce) {
   EXPECT_EQ(entries[0]["table_name"], "notifications");
   EXPECT_EQ(entries[0]["row_id"], "n1");
   EXPECT_EQ(entries[0]["operation"], "patch");
-  EXPECT_EQ(Json::parse(entries[0]["payload"].get<std::string>()), Json({{"read", true}}));
+  EXPECT_EQ(Row::parse(entries[0]["payload"].get<std::string>()), Row({{"read", true}}));
 
   // Already read, or unknown: nothing changes and nothing is queued.
   EXPECT_FALSE(markNotificationRead(db_, clock_, "n1", false));
