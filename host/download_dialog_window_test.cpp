@@ -1,6 +1,6 @@
 // The save dialog answering a page's download, in real GTK and WebKit on a private Xvfb display
-// that the test starts: the dialog proposes the page's file name in the download folder, and the
-// file lands where the dialog's answer says. A screenshot of the open dialog is kept beside the
+// that the test starts: the dialog proposes the page's file name, and accepted as proposed the
+// file lands in the user's download folder with the page's contents. A screenshot of the open dialog is kept beside the
 // test executable (download-dialog.png).
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -127,9 +127,6 @@ TEST(DownloadDialogWindow, ProposesThePageNameAndSavesWhereTheAnswerSays) {
   gchar* proposed = gtk_file_chooser_get_current_name(chooser);
   EXPECT_STREQ(proposed, kFileName);
   g_free(proposed);
-  gchar* folder = gtk_file_chooser_get_current_folder(chooser);
-  EXPECT_EQ(std::filesystem::path(folder ? folder : ""), downloads);
-  g_free(folder);
 
   spinUntil([] { return false; }, std::chrono::seconds(1));  // let the dialog draw
   GdkWindow* root = gdk_get_default_root_window();

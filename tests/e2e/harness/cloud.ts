@@ -138,7 +138,7 @@ export async function addNotifications(email: string, notifications: SeedNotific
   const key = await serviceKey();
   const rows = (await sendWithKey(
     '/rest/v1/notifications',
-    notifications.map((n) => ({ ...n, account_id: account.id })),
+    notifications.map((n) => ({ admin_only: false, created_at: new Date().toISOString(), ...n, account_id: account.id })),
     key,
   )) as { id: string }[];
   return rows.map((row) => row.id);

@@ -48,7 +48,8 @@ test('a saved tax rate applies at the counter; a negative one is skipped while t
   await page.getByLabel(t('settings.taxRate')).fill('16');
   await page.getByLabel(t('settings.lowStock')).fill('7');
   await page.getByRole('button', { name: t('settings.save'), exact: true }).click();
-  await expect.poll(() => rpc(page, 'settings.get', { key: 'tax_rate' })).toBe(16);
+  await expect.poll(() => rpc(page, 'settings.get', { key: 'expiry_days_threshold' })).toBe(30);
+  expect(await rpc(page, 'settings.get', { key: 'tax_rate' })).toBe(16);
   expect(await rpc(page, 'settings.get', { key: 'low_stock_threshold' })).toBe(7);
 
   const barcode = uniqueBarcode();
@@ -80,9 +81,9 @@ test('an operator changes the own PIN past its three failures and is offered no 
   await page.getByRole('button', { name: t('settings.changePin') }).click();
   await expect(page.getByRole('button', { name: t('settings.cancel') })).toBeVisible();
   const attempt = async (current: string, next: string, confirm: string) => {
-    await page.getByLabel(t('settings.currentPin')).fill(current);
-    await page.getByLabel(t('settings.newPin')).fill(next);
-    await page.getByLabel(t('settings.confirmPin')).fill(confirm);
+    await page.getByLabel(t('settings.currentPin'), { exact: true }).fill(current);
+    await page.getByLabel(t('settings.newPin'), { exact: true }).fill(next);
+    await page.getByLabel(t('settings.confirmPin'), { exact: true }).fill(confirm);
     await page.getByRole('button', { name: t('settings.savePin') }).click();
   };
   const failures: [string, string, string, string][] = [
@@ -97,8 +98,8 @@ test('an operator changes the own PIN past its three failures and is offered no 
   await shot('settings-pin-error-en');
   await attempt(kClerk.pin, '2468', '2468');
   await expect(page.getByRole('status').filter({ hasText: 'PIN changed successfully' })).toBeVisible();
-  await expect(page.getByLabel(t('settings.newPin'))).toHaveValue('');
-  await expect(page.getByLabel(t('settings.newPin'))).toHaveCount(0);  // closed 1.5 s later
+  await expect(page.getByLabel(t('settings.newPin'), { exact: true })).toHaveValue('');
+  await expect(page.getByLabel(t('settings.newPin'), { exact: true })).toHaveCount(0);  // closed 1.5 s later
 
   await page.getByRole('button', { name: t('settings.signOut') }).click();
   await expect(page).toHaveURL(/\/login$/);
@@ -146,13 +147,13 @@ test('team add and delete; manual sync with the cloud stopped and running; in Sw
   await expect(cloudSync).toContainText(`0 ${t('settings.changesWaiting')}`);
   await expect(cloudSync).toContainText(t('settings.lastSynced'));
 
-  await page.getByRole('button', { name: t('settings.swahili') }).click();
+  await page.getByRole('button', { name: t('settings.swahili'), exact: true }).click();
   await expect(page.getByRole('heading', { name: text('sw', 'settings.title') })).toBeVisible();
-  await expect(page.getByRole('button', { name: text('sw', 'settings.swahili') })).toHaveAttribute('aria-pressed', 'true');
+  await expect(page.getByRole('button', { name: text('sw', 'settings.swahili'), exact: true })).toHaveAttribute('aria-pressed', 'true');
   await shot('settings-admin-sw');
   await page.getByRole('button', { name: text('sw', 'settings.changePin') }).click();
   await shot('settings-pin-form-sw');
-  await page.getByRole('button', { name: text('sw', 'settings.english') }).click();
+  await page.getByRole('button', { name: text('sw', 'settings.english'), exact: true }).click();
   await expect(page.getByRole('heading', { name: t('settings.title') })).toBeVisible();
 });
 
@@ -180,7 +181,7 @@ test('the export file holds the data without PIN hashes; "Clear All Data" starts
   expect(exported.operators.map((o: { name: string }) => o.name).sort()).toEqual(['Manager', 'Zawadi']);
   expect(exported.settings.some((s: { key: string }) => s.key === 'branch_id')).toBe(true);
 
-  await page.getByRole('button', { name: t('settings.swahili') }).click();
+  await page.getByRole('button', { name: t('settings.swahili'), exact: true }).click();
   confirmNext(page, text('sw', 'settings.clearConfirm'), false);
   await page.getByRole('button', { name: text('sw', 'settings.clearAll') }).click();
   await expect(page.getByRole('heading', { name: text('sw', 'settings.title') })).toBeVisible();

@@ -63,8 +63,8 @@ export interface CoreMethods {
   'session.lock': Method<None, SessionState>;
   'session.signOut': Method<None, SessionState>;
   'sync.run': Method<None, SyncResult>;
-  'sync.status': Method<None, SyncStatus>;
-  'sync.current': Method<None, SyncSnapshot>;
+  'sync.status': Method<None, SyncSnapshot>;
+  'sync.current': Method<None, SyncStatus>;
   'sync.startScheduler': Method<None, null>;
   'sync.stopScheduler': Method<None, null>;
   'onboarding.register': Method<

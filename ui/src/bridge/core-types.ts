@@ -55,14 +55,14 @@ export interface SyncResult {
   pushed?: number;
 }
 
-/** The stored sync status. */
+/** The sync engine's live state (`sync.current`). */
 export interface SyncStatus {
   lastSyncAt: string | null;
   isSyncing: boolean;
   pending: number;
 }
 
-/** The sync status as the frame shows it now. */
+/** The sync status record (`sync.status`): the cloud link check, the queued changes, the last sync. */
 export interface SyncSnapshot {
   linked: boolean;
   pendingCount: number;

@@ -63,7 +63,7 @@ export function SettingsScreen() {
   const { isAdmin, permissions, signOut } = useSession();
   const navigate = useNavigate();
   const opened = useCoreQuery(readSettings);
-  const sync = useCoreQuery<SyncSnapshot>(() => call('sync.current'));
+  const sync = useCoreQuery<SyncSnapshot>(() => call('sync.status'));
   const canEdit = permissions.canEditSettings === true;
 
   const leave = async () => {
