@@ -101,7 +101,7 @@ test('an operator changes the own PIN past its three failures and is offered no 
   await expect(page.getByLabel(t('settings.newPin'), { exact: true })).toHaveValue('');
   await expect(page.getByLabel(t('settings.newPin'), { exact: true })).toHaveCount(0);  // closed 1.5 s later
 
-  await page.getByRole('button', { name: t('settings.signOut') }).click();
+  await page.getByRole('region', { name: t('settings.account') }).getByRole('button', { name: t('settings.signOut') }).click();
   await expect(page).toHaveURL(/\/login$/);
   await signIn(page, 'operator', kClerk.name, '2468');
   await expect(page).toHaveURL(/\/pos$/);
@@ -137,6 +137,7 @@ test('team add and delete; manual sync with the cloud stopped and running; in Sw
     await cloudSync.getByRole('button', { name: t('settings.syncNow') }).click();
     await expect(cloudSync.getByRole('status')).toHaveText(/^Sync failed: /, { timeout: 30_000 });
     await expect(cloudSync.getByRole('status')).toHaveClass(/settings-line-error/);
+    await cloudSync.getByRole('status').scrollIntoViewIfNeeded();
     await shot('settings-sync-failed-en');
   } finally {
     await startCloud();
@@ -146,6 +147,8 @@ test('team add and delete; manual sync with the cloud stopped and running; in Sw
   await expect(cloudSync.getByRole('status')).toHaveClass(/settings-line-success/);
   await expect(cloudSync).toContainText(`0 ${t('settings.changesWaiting')}`);
   await expect(cloudSync).toContainText(t('settings.lastSynced'));
+  await cloudSync.getByRole('status').scrollIntoViewIfNeeded();
+  await shot('settings-synced-en');
 
   await page.getByRole('button', { name: t('settings.swahili'), exact: true }).click();
   await expect(page.getByRole('heading', { name: text('sw', 'settings.title') })).toBeVisible();

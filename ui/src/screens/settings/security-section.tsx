@@ -73,7 +73,7 @@ export function SecuritySection() {
             <LabelledField key={name} id={`settings-${name}`} label={t(key)}>
               <input
                 id={`settings-${name}`}
-                className="field-input pin-input"
+                className="field-input"
                 type="password"
                 inputMode="numeric"
                 autoComplete="off"
