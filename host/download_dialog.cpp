@@ -42,8 +42,8 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
   if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
     gtk_file_chooser_set_current_folder(chooser, folder);
   }
-  gtk_file_chooser_set_current_name(
-      chooser, proposedDownloadName(suggested ? suggested : "").c_str());
+  gtk_file_chooser_set_current_name(chooser,
+                                    proposedDownloadName(suggested ? suggested : "").c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), g_object_ref(download));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

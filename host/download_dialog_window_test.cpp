@@ -1,19 +1,20 @@
 // The save dialog answering a page's download, in real GTK and WebKit on a private Xvfb display
 // that the test starts: the dialog proposes the page's file name, and accepted as proposed the
-// file lands in the user's download folder with the page's contents. A screenshot of the open dialog is kept beside the
-// test executable (download-dialog.png).
+// file lands in the user's download folder with the page's contents. A screenshot of the open
+// dialog is kept beside the test executable (download-dialog.png).
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include "core/testing/temp_dir.h"
 #include "host/download_dialog.h"
@@ -31,7 +32,8 @@ std::string downloadingPage() {
          "'{\\n  \"products\": []\\n}'" + R"(], {type: 'application/json'}));
     const link = document.createElement('a');
     link.href = url;
-    link.download = ')" + kFileName + R"(';
+    link.download = ')" +
+         kFileName + R"(';
     document.body.append(link);
     link.click();
   </script></body>)";
@@ -41,12 +43,12 @@ std::string downloadingPage() {
 class PrivateDisplay {
  public:
   PrivateDisplay() {
-    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24",
-                          "-nolisten", "tcp", nullptr};
+    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", "1",   "-screen", "0",
+                          "1280x800x24",   "-nolisten",  "tcp", nullptr};
     gint out = -1;
     if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
-                                  G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, nullptr,
-                                  &out, nullptr, nullptr)) {
+                                  G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, nullptr, &out,
+                                  nullptr, nullptr)) {
       return;
     }
     char buffer[16] = {};
@@ -110,9 +112,9 @@ TEST(DownloadDialogWindow, ProposesThePageNameAndSavesWhereTheAnswerSays) {
   bool finished = false;
   g_signal_connect(context, "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer flag) {
-                     g_signal_connect_swapped(download, "finished",
-                                              G_CALLBACK(+[](gpointer f) { *static_cast<bool*>(f) = true; }),
-                                              flag);
+                     g_signal_connect_swapped(
+                         download, "finished",
+                         G_CALLBACK(+[](gpointer f) { *static_cast<bool*>(f) = true; }), flag);
                    }),
                    &finished);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

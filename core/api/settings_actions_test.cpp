@@ -22,8 +22,8 @@ class SettingsActionsTest : public testing::OfflineCoreTest {
 TEST_F(SettingsActionsTest, AnOperatorIsRefusedEachSettingsAndAdministratorAction) {
   Json admin = signInNew("Amina", "1234", "admin");
   result("settings.set", {{"key", "tax_rate"}, {"value", 16}});
-  Json clerk = result("operators.create",
-                      {{"branchId", linkedBranch()}, {"name", "Juma"}, {"pin", "5678"}});
+  Json clerk =
+      result("operators.create", {{"branchId", linkedBranch()}, {"name", "Juma"}, {"pin", "5678"}});
   result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "5678"}});
 
   struct Case {
@@ -68,14 +68,15 @@ TEST_F(SettingsActionsTest, OwnPinChangeChecksInOrderAndKeepsTheOldPinOnFailure)
   }
   EXPECT_FALSE(result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "5678"}}).is_null());
 
-  result("operators.changeOwnPin", {{"currentPin", "5678"}, {"newPin", "2468"}, {"confirmPin", "2468"}});
+  result("operators.changeOwnPin",
+         {{"currentPin", "5678"}, {"newPin", "2468"}, {"confirmPin", "2468"}});
   EXPECT_TRUE(result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "5678"}}).is_null());
   EXPECT_FALSE(result("session.signIn", {{"operatorId", clerk["id"]}, {"pin", "2468"}}).is_null());
   // The new PIN is queued for the cloud like any operator change.
-  EXPECT_EQ(core_->db()
-                .queryDb("SELECT COUNT(*) AS n FROM sync_queue WHERE table_name = 'operators' AND "
-                         "operation = 'update'")[0]["n"],
-            1);
+  EXPECT_EQ(
+      core_->db().queryDb("SELECT COUNT(*) AS n FROM sync_queue WHERE table_name = 'operators' AND "
+                          "operation = 'update'")[0]["n"],
+      1);
 
   result("session.lock");
   EXPECT_EQ(error("operators.changeOwnPin",

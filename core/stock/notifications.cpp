@@ -27,8 +27,7 @@ Rows listNotifications(LocalDb& db, bool forAdministrator) {
   return visible;
 }
 
-bool markNotificationRead(LocalDb& db, Clock& clock, const std::string& id,
-                          bool forAdministrator) {
+bool markNotificationRead(LocalDb& db, Clock& clock, const std::string& id, bool forAdministrator) {
   bool marked = false;
   db.runUnit([&] {
     Rows found = db.queryDb("SELECT admin_only, read FROM notifications WHERE id = ?", {id});

@@ -33,7 +33,6 @@ Rows listNotifications(LocalDb& db, bool forAdministrator);
 // Marks a notification the reader may see as read and queues the mark for the cloud. Returns
 // false, writing nothing, when there is no such row, the reader may not see it, or it is
 // already read.
-bool markNotificationRead(LocalDb& db, Clock& clock, const std::string& id,
-                          bool forAdministrator);
+bool markNotificationRead(LocalDb& db, Clock& clock, const std::string& id, bool forAdministrator);
 
 }  // namespace marovi

@@ -26,7 +26,9 @@ class NotificationsTest : public testing::FakeDeviceTest {
     for (const auto& row : rows) out.push_back(row["id"]);
     return out;
   }
-  Rows queued() { return db_.queryDb("SELECT table_name, row_id, operation, payload FROM sync_queue"); }
+  Rows queued() {
+    return db_.queryDb("SELECT table_name, row_id, operation, payload FROM sync_queue");
+  }
 };
 
 TEST_F(NotificationsTest, ListsTheFiftyNewestNewestFirst) {
@@ -37,7 +39,8 @@ TEST_F(NotificationsTest, ListsTheFiftyNewestNewestFirst) {
   EXPECT_EQ(listed.front()["id"], "n59");
   EXPECT_EQ(listed.back()["id"], "n10");
   for (std::size_t i = 1; i < listed.size(); ++i) {
-    EXPECT_GT(listed[i - 1]["created_at"].get<std::string>(), listed[i]["created_at"].get<std::string>());
+    EXPECT_GT(listed[i - 1]["created_at"].get<std::string>(),
+              listed[i]["created_at"].get<std::string>());
   }
   EXPECT_EQ(listed.front()["read"], 0);
 }

@@ -318,7 +318,8 @@ PushResult QueuePusher::pushLocked() {
         upsertChunk(client, db_, group.table, chunk, result);
       }
     } else if (group.operation == "patch") {
-      for (const auto& delivery : group.deliveries) patchRow(client, db_, group.table, delivery, result);
+      for (const auto& delivery : group.deliveries)
+        patchRow(client, db_, group.table, delivery, result);
     } else {
       logger().warn("Queued {} change(s) of {} have the unknown operation \"{}\"",
                     group.deliveries.size(), group.table, group.operation);

@@ -603,9 +603,10 @@ TEST_F(SyncIntegration, ANotificationReadOfflineStaysReadAndReachesTheCloud) {
   device.registerPharmacy("owner@afya.tz");
   device.sync();
   std::string accountId = device.setting("account_id");
-  cloud().sql("insert into notifications (id, account_id, kind, title, body) values "
-              "('6f1d2c3b-0000-4000-8000-000000000001', '" + accountId +
-              "', 'payment', 'Paid', 'Order paid')");
+  cloud().sql(
+      "insert into notifications (id, account_id, kind, title, body) values "
+      "('6f1d2c3b-0000-4000-8000-000000000001', '" +
+      accountId + "', 'payment', 'Paid', 'Order paid')");
   const std::string id = "6f1d2c3b-0000-4000-8000-000000000001";
   auto localRead = [&] {
     return device.count("SELECT read FROM notifications WHERE id = '" + id + "'");
