@@ -12,6 +12,7 @@
 #include "host/app_identity.h"
 #include "host/app_scheme.h"
 #include "host/content_security_policy.h"
+#include "host/download_dialog.h"
 #include "host/main_window.h"
 #include "host/self_test.h"
 #include "host/worker_pool.h"
@@ -58,8 +59,7 @@ class WindowApp {
     self->context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     self->scheme_.registerOn(self->context_);
-    g_signal_connect(self->context_, "download-started", G_CALLBACK(&WindowApp::onDownload),
-                     nullptr);
+    saveDownloadsWithDialog(self->context_);
 
     const bool selfTest = !self->selfTestProbeUrl_.empty();
     WebKitWebView* view =
@@ -102,19 +102,6 @@ class WindowApp {
       g_application_quit(G_APPLICATION(self->app_));
     }
     return G_SOURCE_CONTINUE;
-  }
-
-  static void onDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
-    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer) {
-                       if (const char* file = webkit_download_get_destination(d)) {
-                         logger().info("Saved download to {}", file);
-                       }
-                     }),
-                     nullptr);
-    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError* error, gpointer) {
-                       logger().error("Download failed: {}", error->message);
-                     }),
-                     nullptr);
   }
 
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

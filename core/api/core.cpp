@@ -28,7 +28,7 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerEventsMethods(api_, events_);
   registerSettingsMethods(api_, settings_);
   registerLocaleMethods(api_, kv_, events_);
-  registerDataMethods(api_, db_, kv_, cloud_, auth_, events_);
+  registerDataMethods(api_, db_, kv_, clock_, cloud_, auth_, events_);
   registerCloudMethods(api_, cloud_);
   registerSyncMethods(api_, sync_);
   registerOnboardingMethods(api_, sync_.linking(), events_);
@@ -45,6 +45,7 @@ Core::Core(std::filesystem::path dataDir, CoreOptions options)
   registerStockMethods(api_, db_, clock_, settings_, auth_);
   registerMarketplaceMethods(api_, settings_, portal_, cloud_);
   registerOrdersMethods(api_, db_, settings_, portal_, cloud_);
+  registerNotificationsMethods(api_, db_, clock_, auth_, [this] { sync_.pushInBackground(); });
 }
 
 Core::~Core() { shutdown(); }

@@ -1,9 +1,10 @@
 #include "core/api/methods.h"
+#include "core/app/data_export.h"
 #include "core/data/local_data.h"
 
 namespace marovi {
 
-void registerDataMethods(Api& api, LocalDb& db, KvStore& kv, CloudSession& cloud,
+void registerDataMethods(Api& api, LocalDb& db, KvStore& kv, Clock& clock, CloudSession& cloud,
                          AuthStore& session, EventBus& events) {
   api.add("data.clearAll", Access::to(Permission::canEditSettings),
           [&db, &kv, &cloud, &session, &events](const Args&) -> Json {
@@ -15,6 +16,11 @@ void registerDataMethods(Api& api, LocalDb& db, KvStore& kv, CloudSession& cloud
             events.publish("dataCleared", Json::object());
             return nullptr;
           });
+  api.add("data.export", Access::signedIn(), [&db, &clock](const Args&) -> Json {
+    return {{"fileName", exportFileName(clock.nowMs())},
+            {"mimeType", "application/json"},
+            {"text", exportDocumentText(db)}};
+  });
 }
 
 }  // namespace marovi

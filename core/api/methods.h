@@ -37,7 +37,9 @@ void registerLocaleMethods(Api& api, KvStore& kv, EventBus& events);
 
 //   data.clearAll {}                -> null and a "dataCleared" event; the device forgets its
 //                                      cloud session and nobody stays signed in [canEditSettings]
-void registerDataMethods(Api& api, LocalDb& db, KvStore& kv, CloudSession& cloud,
+//   data.export {}                  -> {fileName, mimeType, text}: the export document and the
+//                                      name of its file, dated today (UTC)          [signed in]
+void registerDataMethods(Api& api, LocalDb& db, KvStore& kv, Clock& clock, CloudSession& cloud,
                          AuthStore& session, EventBus& events);
 
 //   cloud.status {}                 -> {configured, linked}                             [none]
@@ -63,6 +65,8 @@ void registerOnboardingMethods(Api& api, BranchLinking& linking, EventBus& event
 //     an administrator, or nobody for the first operator of the device's own linked branch
 //   operators.update {id, name?, pin?, role?} -> null; an administrator, or the signed-in
 //     operator changing their own name or PIN                                      [signed in]
+//   operators.changeOwnPin {currentPin, newPin, confirmPin} -> null; the signed-in operator's
+//     own PIN, with the checks of core/app/own_pin.h                               [signed in]
 //   operators.delete {id}           -> null                                   [administrator]
 void registerOperatorsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore& settings,
                               AuthStore& session);
@@ -169,5 +173,11 @@ void registerMarketplaceMethods(Api& api, SettingsStore& settings, PortalClient&
 //   orders.pay {orderId, wallet} -> {receipt} or {alert}                        [administrator]
 void registerOrdersMethods(Api& api, LocalDb& db, SettingsStore& settings, PortalClient& portal,
                            CloudSession& cloud);
+// A notification is its local row (admin_only and read as 1/0).                  [signed in]
+//   notifications.list {}          -> the visible ones of the 50 newest, newest first
+//   notifications.markRead {id}    -> true when it became read (then calls `afterMark`, which
+//                                     must not wait), false when nothing changed
+void registerNotificationsMethods(Api& api, LocalDb& db, Clock& clock, AuthStore& session,
+                                  std::function<void()> afterMark);
 
 }  // namespace marovi

@@ -1,5 +1,6 @@
 #include "core/api/methods.h"
 #include "core/app/operators.h"
+#include "core/app/own_pin.h"
 #include "core/base/error.h"
 
 namespace marovi {
@@ -51,6 +52,12 @@ void registerOperatorsMethods(Api& api, LocalDb& db, Clock& clock, SettingsStore
     updateOperator(db, clock, id, changes);
     return nullptr;
   });
+  api.add("operators.changeOwnPin", Access::signedIn(),
+          [&db, &clock, &session](const Args& a) -> Json {
+            changeOwnPin(db, clock, session.operatorId().value_or(""), a.text("currentPin"),
+                         a.text("newPin"), a.text("confirmPin"));
+            return nullptr;
+          });
   api.add("operators.delete", Access::admin(), [&db, &clock](const Args& a) -> Json {
     deleteOperator(db, clock, a.text("id"));
     return nullptr;

@@ -96,8 +96,8 @@ std::vector<Entry> readEntries(LocalDb& db) {
 // Builds the groups. Each row's deletes and whole-row writes become one delivery of the row's
 // newest operation: a delete (standing at the place of that delete), or one upsert of the writes
 // made after the row's last delete (standing at the place of the first of them). Every older
-// entry of the row leaves the queue with that delivery. Unknown operation words keep one
-// delivery per row within their own group.
+// entry of the row leaves the queue with that delivery. Patches (and unknown operation words)
+// keep one delivery per row within their own group, their payloads folded.
 std::vector<Group> buildGroups(const std::vector<Entry>& entries) {
   struct RowPlan {
     std::vector<std::size_t> members;  // deletes and whole-row writes, in queue order
@@ -136,7 +136,7 @@ std::vector<Group> buildGroups(const std::vector<Entry>& entries) {
       auto same = std::find_if(group.deliveries.begin(), group.deliveries.end(),
                                [&](const Delivery& d) { return d.rowId == entry.rowId; });
       if (same != group.deliveries.end()) {
-        same->payload = entry.payload;
+        foldPayload(same->payload, entry.payload);
         same->entryIds.push_back(entry.id);
       } else {
         group.deliveries.push_back({entry.rowId, entry.payload, {entry.id}});
@@ -265,6 +265,21 @@ void upsertChunk(CloudClient& client, LocalDb& db, const std::string& table, con
   }
 }
 
+// Sets the payload's columns on the cloud row with that id. A row the cloud no longer has (or no
+// longer shows this account) matches nothing, which is no failure: there is nothing left to set.
+void patchRow(CloudClient& client, LocalDb& db, const std::string& table, const Delivery& delivery,
+              PushResult& result) {
+  try {
+    client.execute(RestQuery(table).update(delivery.payload, false).eq("id", delivery.rowId));
+  } catch (const std::exception& e) {
+    logger().warn("Push of {} row {} failed: {}", table, delivery.rowId, e.what());
+    result.failed += static_cast<int>(delivery.entryIds.size());
+    return;
+  }
+  markDelivered(db, table, {&delivery});
+  result.uploaded += static_cast<int>(delivery.entryIds.size());
+}
+
 void deleteChunk(CloudClient& client, LocalDb& db, const std::string& table, const Chunk& chunk,
                  PushResult& result) {
   std::size_t entries = 0;
@@ -302,6 +317,9 @@ PushResult QueuePusher::pushLocked() {
       for (const auto& chunk : bulkChunks(group)) {
         upsertChunk(client, db_, group.table, chunk, result);
       }
+    } else if (group.operation == "patch") {
+      for (const auto& delivery : group.deliveries)
+        patchRow(client, db_, group.table, delivery, result);
     } else {
       logger().warn("Queued {} change(s) of {} have the unknown operation \"{}\"",
                     group.deliveries.size(), group.table, group.operation);

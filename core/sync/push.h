@@ -8,6 +8,9 @@
 // - newest entry an insert, update or upsert (all of which upsert a full row): the writes made
 //   after the row's last delete are folded into one upsert — the columns of all their payloads,
 //   later values winning — sent at the place of the first of them.
+// - "patch" entries set only the columns their payload names on the cloud row with that id (an
+//   update, for tables where the device may change some columns of a row but never writes it
+//   whole); a row's patches fold into one, later values winning.
 // The cloud therefore never ends with an older state of a row after a newer one. A delete group
 // goes in as few cloud deletes as keep each request's URL within kMaxDeleteUrlBytes. Entries
 // made while a push runs wait for the next push.

@@ -273,6 +273,30 @@ TEST_F(PushTest, UnknownOperationFailsOnEveryPushAndUndecodablePayloadIsDropped)
   EXPECT_EQ(left[0]["operation"], "merge");
 }
 
+// A patch sets only its columns on the row it names, folded per row; a failed patch stays queued.
+TEST_F(PushTest, PatchesUpdateOnlyTheirColumnsOfTheNamedRow) {
+  enqueue(db_, clock_, "notifications", "n1", "patch", {{"read", true}});
+  enqueue(db_, clock_, "notifications", "n1", "patch", {{"title", "Seen"}});
+  enqueue(db_, clock_, "notifications", "n2", "patch", {{"read", true}});
+  refused_ = {};
+  http_.handle([](const HttpRequest& request) -> HttpResponse {
+    if (request.url.find("id=eq.n2") != std::string::npos) return {403, {}, R"({"message":"no"})"};
+    return {204, {}, ""};
+  });
+  PushResult result = pusher_.pushQueue();
+  EXPECT_EQ(result.uploaded, 2);
+  EXPECT_EQ(result.failed, 1);
+  auto sent = calls();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].method, "PATCH");
+  EXPECT_EQ(sent[0].table, "notifications");
+  EXPECT_NE(sent[0].url.find("id=eq.n1"), std::string::npos);
+  EXPECT_EQ(sent[0].body, Json({{"read", true}, {"title", "Seen"}}));
+  auto left = db_.queryDb("SELECT row_id FROM sync_queue");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["row_id"], "n2");
+}
+
 TEST_F(PushTest, TwoPushesNeverOverlapAndSendEachEntryOnce) {
   const int rows = 2 * kPushChunkRows + 100;  // three bodies per push
   queueBatches(rows);

@@ -543,5 +543,46 @@ TEST_F(SyncIntegration, UnlinkingWithoutANetworkForgetsTheLinkAndSignsOut) {
             "<none>");
 }
 
+// A notification read while the device is offline stays read through the cycles that follow and
+// reaches the cloud once the network is back, so the account's other devices learn of it.
+TEST_F(SyncIntegration, ANotificationReadOfflineStaysReadAndReachesTheCloud) {
+  Device device;
+  device.registerPharmacy("owner@afya.tz");
+  device.sync();
+  std::string accountId = device.setting("account_id");
+  cloud().sql(
+      "insert into notifications (id, account_id, kind, title, body) values "
+      "('6f1d2c3b-0000-4000-8000-000000000001', '" +
+      accountId + "', 'payment', 'Paid', 'Order paid')");
+  const std::string id = "6f1d2c3b-0000-4000-8000-000000000001";
+  auto localRead = [&] {
+    return device.count("SELECT read FROM notifications WHERE id = '" + id + "'");
+  };
+  auto cloudRead = [&] { return cloudValue("select read::text from notifications"); };
+  ASSERT_TRUE(device.sync()["ok"]);
+  ASSERT_EQ(localRead(), 0);
+
+  Json owner = device.core->db().queryDb("SELECT id FROM operators").front();
+  device.call("session.signIn", {{"operatorId", owner["id"]}, {"pin", "1234"}});
+  cloud().stopServer();
+  device.core->signals().reportNetwork(false);
+  EXPECT_EQ(device.call("notifications.markRead", {{"id", id}}), true);
+  EXPECT_EQ(device.sync()["message"],
+            "offline — data is saved on this device and will sync when back online");
+  EXPECT_EQ(localRead(), 1);
+  EXPECT_EQ(cloudRead(), "false");
+
+  cloud().startServer();
+  device.core->signals().reportNetwork(true);
+  // This cycle pulls the cloud's unread row before it pushes the mark: the mark must win.
+  Json back = device.sync();
+  ASSERT_TRUE(back["ok"]) << back.dump();
+  EXPECT_EQ(localRead(), 1);
+  EXPECT_EQ(cloudRead(), "true");
+  EXPECT_EQ(device.count("SELECT COUNT(*) FROM sync_queue"), 0);
+  ASSERT_TRUE(device.sync()["ok"]);
+  EXPECT_EQ(localRead(), 1);
+}
+
 }  // namespace
 }  // namespace marovi

@@ -1,7 +1,14 @@
 // Seeds the local cloud the way a pharmacy's web portal would: a signed-up user with a pharmacy
 // account, its branches (free or held by another device) and their operators. Talks to the auth
 // and REST endpoints as that user, so the row-level security of the cloud applies.
+import { execFile } from 'node:child_process';
 import { createHash, randomUUID } from 'node:crypto';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+import { buildDir, repoRoot } from './paths';
+
+const run = promisify(execFile);
 
 function cloud(): { url: string; key: string } {
   const url = process.env.MAROVI_CLOUD_URL;
@@ -100,4 +107,62 @@ export async function cloudRows(email: string, table: string, query: string): Pr
   const text = await response.text();
   if (!response.ok) throw new Error(`${table}: ${response.status} ${text}`);
   return JSON.parse(text);
+}
+
+function localCloudDir(): string {
+  const dir = process.env.MAROVI_LOCALCLOUD_DIR;
+  if (!dir) throw new Error('the local cloud is not running');
+  return dir;
+}
+
+/** The project's service key, which writes past row-level security as the hosted portal does. */
+async function serviceKey(): Promise<string> {
+  const server = path.join(buildDir, 'cloud', 'localcloud', 'marovi-localcloud');
+  const { stdout } = await run(server, ['keys', '--jwt-secret-file', path.join(localCloudDir(), 'jwt-secret')]);
+  const key = /^MAROVI_CLOUD_SERVICE_KEY=(.+)$/m.exec(stdout)?.[1];
+  if (!key) throw new Error('marovi-localcloud printed no service key');
+  return key;
+}
+
+export interface SeedNotification {
+  kind: string | null;
+  title: string;
+  body: string;
+  admin_only?: boolean;
+  created_at?: string;
+}
+
+/** Notifications of the account, written as the pharmacy's back office would. Gives their ids. */
+export async function addNotifications(email: string, notifications: SeedNotification[]): Promise<string[]> {
+  const [account] = await cloudRows(email, 'accounts', 'select=id');
+  const key = await serviceKey();
+  const rows = (await sendWithKey(
+    '/rest/v1/notifications',
+    notifications.map((n) => ({ admin_only: false, created_at: new Date().toISOString(), ...n, account_id: account.id })),
+    key,
+  )) as { id: string }[];
+  return rows.map((row) => row.id);
+}
+
+async function sendWithKey(route: string, body: unknown, key: string): Promise<unknown> {
+  const { url } = cloud();
+  const response = await fetch(url + route, {
+    method: 'POST',
+    headers: { apikey: key, Authorization: `Bearer ${key}`, 'Content-Type': 'application/json', Prefer: 'return=representation' },
+    body: JSON.stringify(body),
+  });
+  const text = await response.text();
+  if (!response.ok) throw new Error(`${route}: ${response.status} ${text}`);
+  return JSON.parse(text);
+}
+
+/** Stops the local cloud (server and database), as when the network to it is gone. */
+export async function stopCloud(): Promise<void> {
+  await run(path.join(repoRoot, 'scripts', 'localcloud'), ['stop'], { env: { ...process.env, MAROVI_BUILD_DIR: buildDir } });
+}
+
+/** Starts the stopped local cloud again on its former address. */
+export async function startCloud(): Promise<void> {
+  const port = new URL(cloud().url).port;
+  await run(path.join(repoRoot, 'scripts', 'localcloud'), ['start', '--port', port], { env: { ...process.env, MAROVI_BUILD_DIR: buildDir } });
 }

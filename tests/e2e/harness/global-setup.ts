@@ -27,6 +27,8 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
   const stateDir = fs.mkdtempSync(path.join(os.tmpdir(), 'marovi-e2e-cloud-'));
   fs.chmodSync(stateDir, 0o755); // the cluster's own user must reach its folder inside
   const env = { ...process.env, MAROVI_LOCALCLOUD_DIR: path.join(stateDir, 'cloud'), MAROVI_BUILD_DIR: buildDir };
+  // Tests that stop and restart the cloud, or write as the project's service, find it here.
+  process.env.MAROVI_LOCALCLOUD_DIR = env.MAROVI_LOCALCLOUD_DIR;
   const script = path.join(repoRoot, 'scripts', 'localcloud');
   const { stdout } = await run(script, ['start', '--port', String(await freePort())], { env });
   for (const line of stdout.split('\n')) {

@@ -4,7 +4,9 @@
  * the methods the core registers.
  */
 import type {
+  AppNotification,
   DecodedBarcode,
+  ExportFile,
   BranchStock,
   CompletedSale,
   CounterStock,
@@ -76,8 +78,8 @@ export interface CoreMethods {
   'session.lock': Method<None, SessionState>;
   'session.signOut': Method<None, SessionState>;
   'sync.run': Method<None, SyncResult>;
-  'sync.status': Method<None, SyncStatus>;
-  'sync.current': Method<None, SyncSnapshot>;
+  'sync.status': Method<None, SyncSnapshot>;
+  'sync.current': Method<None, SyncStatus>;
   'sync.startScheduler': Method<None, null>;
   'sync.stopScheduler': Method<None, null>;
   'onboarding.register': Method<
@@ -154,6 +156,10 @@ export interface CoreMethods {
   'marketplace.placeOrder': Method<{ lines: CartLine[]; wallet: string }, PlacedOrder | null>;
   'orders.load': Method<None, OrdersView>;
   'orders.pay': Method<{ orderId: string; wallet: string }, PaymentOutcome>;
+  'notifications.list': Method<None, AppNotification[]>;
+  'notifications.markRead': Method<{ id: string }, boolean>;
+  'data.export': Method<None, ExportFile>;
+  'operators.changeOwnPin': Method<{ currentPin: string; newPin: string; confirmPin: string }, null>;
 }
 
 /** The fields of a product as the catalogue takes them. */
@@ -254,6 +260,10 @@ const kNames: Record<MethodName, true> = {
   'marketplace.placeOrder': true,
   'orders.load': true,
   'orders.pay': true,
+  'notifications.list': true,
+  'notifications.markRead': true,
+  'data.export': true,
+  'operators.changeOwnPin': true,
 };
 
 export const kCoreMethodNames = Object.keys(kNames) as readonly MethodName[];

@@ -55,14 +55,14 @@ export interface SyncResult {
   pushed?: number;
 }
 
-/** The stored sync status. */
+/** The sync engine's live state (`sync.current`). */
 export interface SyncStatus {
   lastSyncAt: string | null;
   isSyncing: boolean;
   pending: number;
 }
 
-/** The sync status as the frame shows it now. */
+/** The sync status record (`sync.status`): the cloud link check, the queued changes, the last sync. */
 export interface SyncSnapshot {
   linked: boolean;
   pendingCount: number;
@@ -435,3 +435,22 @@ export interface PaymentReceipt {
 
 /** A completed payment's receipt, or the portal's word that the payment is still on its way. */
 export type PaymentOutcome = { receipt: PaymentReceipt; alert?: undefined } | { alert: string; receipt?: undefined };
+/** A notification of the pharmacy account, as stored on the device (flags as 1/0). */
+export interface AppNotification {
+  id: string;
+  kind: string | null;
+  title: string | null;
+  body: string | null;
+  route: string | null;
+  action: string | null;
+  admin_only: number;
+  read: number;
+  created_at: string | null;
+}
+
+/** The export document and the name of its file. */
+export interface ExportFile {
+  fileName: string;
+  mimeType: string;
+  text: string;
+}

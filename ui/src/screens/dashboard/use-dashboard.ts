@@ -69,7 +69,7 @@ export function useDashboard(): { view: DashboardView | null; error: string | nu
       branchId = figures.branchId;
       if (!live) return;
       setView({ figures, branchCount: null, branchName: figures.centreName, dataWarning: null });
-      void call('sync.status').then(onSyncStatus, () => undefined);
+      void call('sync.current').then(onSyncStatus, () => undefined);
 
       const summary = await call('dashboard.branchSummary');
       update((shown) => ({

@@ -39,7 +39,7 @@ function fakeCore(summary: BranchSummary, syncOk = true) {
       }
       case 'dashboard.branchSummary':
         return summary;
-      case 'sync.status':
+      case 'sync.current':
         return { lastSyncAt: null, isSyncing: false, pending: 0 };
       case 'sync.run':
         return { ok: syncOk };
@@ -69,7 +69,7 @@ describe('the dashboard', () => {
     renderScreen();
     const t = (key: string) => translate('en', key);
     await waitFor(() => expect(card(t('dashboard.todayRevenue'))).toHaveTextContent('3 sales'));
-    const order = vi.mocked(call).mock.calls.map(([method]) => method).filter((method) => method !== 'sync.status');
+    const order = vi.mocked(call).mock.calls.map(([method]) => method).filter((method) => method !== 'sync.current');
     expect(order).toEqual(['dashboard.figures', 'dashboard.branchSummary', 'sync.run', 'dashboard.figures']);
     expect(card(t('dashboard.accountBranches'))).toHaveTextContent('3');
     expect(card(t('dashboard.accountBranches'))).toHaveTextContent(`${t('dashboard.thisPos')}: Sinza`);
