@@ -57,6 +57,8 @@ function fakeCore(initial: SessionState, overrides: Overrides = {}) {
         return [kAdmin.currentOperator, kOperator.currentOperator];
       case 'events.next':
         return new Promise(() => {});
+      case 'shifts.history':
+        return [];
       default:
         return null;
     }
@@ -132,8 +134,8 @@ describe('sidebar', () => {
 
 describe('frame', () => {
   it('draws the screen of the route inside the frame', async () => {
-    renderApp('/reports');
-    expect(await screen.findByRole('heading', { name: 'Reports' })).toBeInTheDocument();
+    renderApp('/shifts');
+    expect(await screen.findByRole('heading', { name: 'Shifts' })).toBeInTheDocument();
     expect(screen.getByRole('navigation')).toBeInTheDocument();
   });
 
