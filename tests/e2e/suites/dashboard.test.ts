@@ -31,7 +31,9 @@ test('shows the figures of the two sales made today', async ({ page, shot }) => 
   await rpc(page, 'sale.complete', { lines: [{ batchId: few, quantity: 1 }], paymentMethod: 'cash' });
   await rpc(page, 'sale.complete', { lines: [{ batchId: many, quantity: 2 }], paymentMethod: 'mobile_money' });
 
+  // Away to the counter and back, so the dashboard opens afresh.
   await page.getByRole('link', { name: t('nav.pos'), exact: true }).click();
+  await expect(page.getByRole('textbox', { name: t('pos.scanBarcode') })).toBeVisible();
   await page.getByRole('link', { name: t('nav.dashboard') }).click();
   const card = (key: string) => page.getByRole('region', { name: t(key) });
   await expect(card('dashboard.todayRevenue')).toContainText(/TZS 2\D?750/);
