@@ -54,7 +54,9 @@ std::int64_t envNumber(const char* name, std::int64_t fallback) {
       int lines = 1 + static_cast<int>(random() % 5);
       while (static_cast<int>(request.lines.size()) < lines) {
         const std::string& batch = batches[random() % batches.size()];
-        if (used.insert(batch).second) request.lines.push_back({batch, 1 + random() % 3});
+        if (used.insert(batch).second) {
+          request.lines.push_back({batch, static_cast<std::int64_t>(1 + random() % 3)});
+        }
       }
       CompletedSale sale = completeSale(db, systemClock(), settings, "op1", request);
       std::string line = sale.saleId + " " + std::to_string(lines) + "\n";
