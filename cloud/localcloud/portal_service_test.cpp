@@ -44,8 +44,8 @@ class PortalTest : public ::testing::Test {
 
   static std::string offer(const std::string& supplier, const std::string& generic,
                            const std::string& price, bool active = true) {
-    OfferSpec spec{supplier, generic, "", "Analgesics", price, 5, 100, "", "TZS", active};
-    return publishOffer(db(), spec);
+    OfferSpec listing{supplier, generic, "", "Analgesics", price, 5, 100, "", "TZS", active};
+    return publishOffer(db(), listing);
   }
 
   static Pharmacy pharmacy(const std::string& name) {

@@ -1,24 +1,11 @@
 #include "core/api/methods.h"
+#include "core/api/product_args.h"
 #include "core/base/error.h"
 #include "core/stock/catalogue.h"
 #include "core/stock/stock_intake.h"
 
 namespace marovi {
 namespace {
-
-ProductFields productFields(const Args& a) {
-  return {.genericName = a.text("genericName"),
-          .brandName = a.optionalText("brandName"),
-          .category = a.optionalText("category"),
-          .formulation = a.optionalText("formulation"),
-          .requiresPrescription = a.value("requiresPrescription") == true,
-          .barcode = a.optionalText("barcode"),
-          .defaultExpiry = a.optionalText("defaultExpiry"),
-          .defaultCostPrice = a.optionalNumber("defaultCostPrice"),
-          .defaultSalePrice = a.optionalNumber("defaultSalePrice"),
-          .lowStockThreshold = a.optionalInteger("lowStockThreshold"),
-          .notifyThreshold = a.optionalInteger("notifyThreshold")};
-}
 
 // The branch's stock with the figures every stock screen shows: each listed product's total and
 // low-stock mark, each batch's days to expiry.

@@ -1,4 +1,5 @@
 #include "core/api/methods.h"
+#include "core/api/product_args.h"
 #include "core/base/error.h"
 #include "core/stock/inventory.h"
 #include "core/stock/stock_adjustment.h"
@@ -6,20 +7,6 @@
 
 namespace marovi {
 namespace {
-
-ProductFields productFields(const Args& a) {
-  return {.genericName = a.text("genericName"),
-          .brandName = a.optionalText("brandName"),
-          .category = a.optionalText("category"),
-          .formulation = a.optionalText("formulation"),
-          .requiresPrescription = a.value("requiresPrescription") == true,
-          .barcode = a.optionalText("barcode"),
-          .defaultExpiry = a.optionalText("defaultExpiry"),
-          .defaultCostPrice = a.optionalNumber("defaultCostPrice"),
-          .defaultSalePrice = a.optionalNumber("defaultSalePrice"),
-          .lowStockThreshold = a.optionalInteger("lowStockThreshold"),
-          .notifyThreshold = a.optionalInteger("notifyThreshold")};
-}
 
 Delivery delivery(const Args& a) {
   Delivery d{.productId = a.optionalText("productId"),
