@@ -1,5 +1,5 @@
 // Steps several tests share: linking a fresh device to an existing account, signing in at the
-// counter, and asking the core a question through the page's own bridge.
+// counter, reading an alert, and asking the core a question through the page's own bridge.
 import { expect, type Page } from '@playwright/test';
 
 import { kPassword } from './cloud';
@@ -30,6 +30,22 @@ export async function signIn(page: Page, tab: 'admin' | 'operator', name: string
 }
 
 /** Calls a method of the core through /rpc, as the page does; gives its result or throws. */
+/**
+ * Presses something that answers with an alert and gives the alert's text. The alert is accepted
+ * inside the listener: an alert blocks the page, and a click that raised it quickly does not
+ * return until it is gone.
+ */
+export async function alertOf(page: Page, press: () => Promise<void>): Promise<string> {
+  const shown = new Promise<string>((resolve) => {
+    page.once('dialog', (dialog) => {
+      resolve(dialog.message());
+      void dialog.accept();
+    });
+  });
+  await press();
+  return shown;
+}
+
 export async function rpc<T = unknown>(page: Page, method: string, params: object = {}): Promise<T> {
   const reply = await page.evaluate(
     async ([m, p]) => (await fetch('/rpc', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ method: m, params: p }) })).json(),

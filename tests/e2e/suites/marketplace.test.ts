@@ -6,7 +6,7 @@ import { randomUUID } from 'node:crypto';
 import type { Page } from '@playwright/test';
 
 import { test, expect } from '../harness/fixtures';
-import { linkDevice, signIn } from '../harness/flows';
+import { alertOf, linkDevice, signIn } from '../harness/flows';
 import { seedAccount, uniqueEmail, kManagerPin } from '../harness/cloud';
 import { supplier } from '../harness/supplier';
 import { text } from '../harness/texts';
@@ -32,16 +32,6 @@ async function openMarketplace(page: Page, email: string) {
   await signIn(page, 'admin', 'Manager', kManagerPin);
   await page.getByRole('link', { name: t('nav.marketplace') }).click();
   await expect(page.getByRole('heading', { name: t('marketplace.title') })).toBeVisible();
-}
-
-/** Presses a button that answers with an alert; gives the alert's text. */
-async function alertOf(page: Page, press: () => Promise<void>): Promise<string> {
-  const shown = page.waitForEvent('dialog');
-  await press();
-  const dialog = await shown;
-  const message = dialog.message();
-  await dialog.accept();
-  return message;
 }
 
 test('browses and filters offers, refuses a two-supplier cart and places an order', async ({ page, shot }) => {

@@ -7,7 +7,7 @@ import { randomUUID } from 'node:crypto';
 import type { Page } from '@playwright/test';
 
 import { test, expect } from '../harness/fixtures';
-import { linkDevice, rpc, signIn } from '../harness/flows';
+import { alertOf, linkDevice, rpc, signIn } from '../harness/flows';
 import { seedAccount, uniqueEmail, kManagerPin } from '../harness/cloud';
 import { supplier } from '../harness/supplier';
 import { text } from '../harness/texts';
@@ -76,11 +76,9 @@ test('orders are approved by the supplier and paid by mobile money on every path
   // A wallet ending in 8 waits for the customer: an alert, then paid after a later sync.
   await card(paidLater).getByRole('button', { name: new RegExp(paidLater) }).click();
   await card(paidLater).getByLabel(t('orders.mmPlaceholder')).fill('0712 345 678');
-  const alertShown = page.waitForEvent('dialog');
-  await card(paidLater).getByRole('button', { name: t('orders.payViaMm') }).click();
-  const alert = await alertShown;
-  expect(alert.message()).toBe('A mobile money prompt was sent to 0712345678. Confirm it on the phone.');
-  await alert.accept();
+  expect(await alertOf(page, () => card(paidLater).getByRole('button', { name: t('orders.payViaMm') }).click())).toBe(
+    'A mobile money prompt was sent to 0712345678. Confirm it on the phone.',
+  );
   await expect(card(paidLater)).toContainText(t('orders.statusApproved'));
   await expect(async () => {
     await page.getByRole('button', { name: t('orders.refresh') }).click();

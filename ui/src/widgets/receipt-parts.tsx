@@ -8,7 +8,7 @@
  * - `ReceiptDivider`: the rule between groups of rows.
  * - `PrintReceiptButton`: prints the receipt through the system's print dialog.
  */
-import { useEffect, useRef, type ReactNode, type RefObject } from 'react';
+import { useRef, type ReactNode, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 
 import { useI18n } from '../i18n/locale-store';
@@ -24,9 +24,7 @@ interface ReceiptPanelProps {
 
 export function ReceiptPanel({ labelledBy, focusFirst, children }: ReceiptPanelProps) {
   const panel = useRef<HTMLDivElement>(null);
-  useFocusTrap(panel, true);
-  // Runs after the trap has focused its first control, so the chosen one wins.
-  useEffect(() => focusFirst?.current?.focus(), [focusFirst]);
+  useFocusTrap(panel, true, focusFirst);
   return createPortal(
     <div className="dialog-backdrop receipt-backdrop">
       <div ref={panel} className="dialog receipt-dialog" role="dialog" aria-modal="true" aria-labelledby={labelledBy}>
