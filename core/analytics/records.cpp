@@ -82,20 +82,30 @@ Json decodedDetail(const Json& stored) {
 Json receiptPage(LocalDb& db, const ReceiptFilter& filter, std::int64_t offset,
                  std::int64_t limit) {
   SaleCondition condition = saleCondition(filter);
-  Rows counted = db.queryDb("SELECT COUNT(*) AS total FROM sales s " + condition.sql,
-                            condition.params);
-  Json total = counted.empty() ? Json(0) : counted.front()["total"];
-
-  Params params = condition.params;
-  params.insert(params.end(), {std::max<std::int64_t>(limit, 0), std::max<std::int64_t>(offset, 0)});
+  offset = std::max<std::int64_t>(offset, 0);
+  limit = std::max<std::int64_t>(limit, 0);
+  // A search finds its sales by a pass over the receipts and items; it runs once, into a list
+  // that the count and the page both read. Without one, each reads the sales through their own
+  // indexes, which is cheaper than listing every sale.
+  const bool searching = !filter.search.empty();
+  const std::string source = searching ? "matched s" : "sales s " + condition.sql;
+  const Params sourceParams = searching ? Params{} : condition.params;
+  Params params = searching ? condition.params : Params{};
+  params.insert(params.end(), sourceParams.begin(), sourceParams.end());
+  params.insert(params.end(), {limit, offset});
+  params.insert(params.end(), sourceParams.begin(), sourceParams.end());
   Rows rows = db.queryDb(
-      // The page is chosen from the sales alone; receipts, operators and items are joined to
-      // its rows only, however deep the page lies. CROSS JOIN keeps the page the outer loop: the
-      // planner cannot see from a bound LIMIT that it is small.
-      "WITH page AS (SELECT s.id FROM sales s " +
-          condition.sql +
+      std::string("WITH ") +
+          (searching ? "matched AS MATERIALIZED (SELECT s.id, s.created_at FROM sales s " +
+                           condition.sql + "), "
+                     : "") +
+          // The page is chosen from the sales alone; receipts, operators and items are joined to
+          // its rows only, however deep the page lies. CROSS JOIN keeps the page the outer loop:
+          // the planner cannot see from a bound LIMIT that it is small.
+          "page AS (SELECT s.id FROM " + source +
           " ORDER BY s.created_at DESC, s.id DESC LIMIT ? OFFSET ?)"
-          " SELECT s.id AS sale_id, r.id AS receipt_id,"
+          " SELECT (SELECT COUNT(*) FROM " + source + ") AS matched_total,"
+          " s.id AS sale_id, r.id AS receipt_id,"
           " COALESCE(r.receipt_number, 'N/A') AS receipt_number, s.created_at, s.total, s.tax,"
           " s.discount, s.tender, s.change_due, s.payment_method, o.name AS operator_name,"
           " si.id AS item_id, si.quantity, si.unit_price,"
@@ -109,6 +119,16 @@ Json receiptPage(LocalDb& db, const ReceiptFilter& filter, std::int64_t offset,
           " LEFT JOIN batches b ON b.id = si.batch_id LEFT JOIN products p ON p.id = b.product_id"
           " ORDER BY s.created_at DESC, s.id DESC, si.rowid",
       params);
+
+  Json total = 0;
+  if (!rows.empty()) {
+    total = rows.front()["matched_total"];
+  } else if (offset > 0) {
+    // A page past the end: the count alone.
+    Rows counted = db.queryDb("SELECT COUNT(*) AS total FROM sales s " + condition.sql,
+                              condition.params);
+    if (!counted.empty()) total = counted.front()["total"];
+  }
 
   Json entries = Json::array();
   for (const Row& row : rows) {

@@ -109,6 +109,13 @@ TEST_F(RecordsTest, PagesFollowEachOtherWithoutGapsOrRepeats) {
   EXPECT_EQ(distinct.size(), 25u);
   EXPECT_EQ(seen.front(), "s24");
   EXPECT_EQ(seen.back(), "s0");
+
+  // A page past the end still says how many sales the filter keeps.
+  for (const ReceiptFilter& filter : {ReceiptFilter{}, ReceiptFilter{"amina", ""}}) {
+    json beyond = receiptPage(db_, filter, 40, 10);
+    EXPECT_EQ(beyond["total"], 25) << filter.search;
+    EXPECT_TRUE(beyond["entries"].empty()) << filter.search;
+  }
 }
 
 TEST_F(RecordsTest, SearchAndDateFilterEverySaleInTheDatabase) {
