@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace marovi;
 
-constexpr bench::PharmacyShape kShape{20000, 50000, 3};
+constexpr bench::PharmacyShape kShape{.products = 20000, .batches = 50000, .linesPerSale = 3};
 constexpr std::int64_t kSales = 200000;
 // The generator spaces sales a minute apart from this instant.
 constexpr std::int64_t kFirstSaleMs = 1700000000000 + 60000;

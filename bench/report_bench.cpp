@@ -22,7 +22,8 @@ using namespace marovi;
 
 constexpr std::int64_t kSales = 200000;
 constexpr int kIntervalSeconds = 2 * 365 * 86400 / kSales;
-constexpr bench::PharmacyShape kShape{20000, 50000, kIntervalSeconds, 3};
+constexpr bench::PharmacyShape kShape{
+    .products = 20000, .batches = 50000, .saleIntervalSeconds = kIntervalSeconds, .linesPerSale = 3};
 constexpr std::int64_t kFirstSaleMs = 1700000000000;
 constexpr std::int64_t kDayMs = 86400000;
 
