@@ -220,12 +220,19 @@ constexpr const char* kStockPerProduct =
 
 StockFigures stockFigures(LocalDb& db, std::int64_t nowMs) {
   Rows batches = db.queryDb(kStockDetailsSql);
-  Rows lowStock = db.queryDb(
-      std::string("SELECT name, stock FROM (") + kStockPerProduct +
-          ") WHERE stock > 0 AND stock <= ? ORDER BY first LIMIT ?",
-      {kReportLowStockLimit, static_cast<std::int64_t>(kReportTopCount)});
-  Rows outOfStock = db.queryDb(std::string("SELECT COUNT(*) AS n FROM (") + kStockPerProduct +
-                               ") WHERE stock <= 0");
+  // One pass over the products' stock gives both the out-of-stock count and the low-stock list.
+  Rows scarce = db.queryDb(std::string("SELECT name, stock FROM (") + kStockPerProduct +
+                               ") WHERE stock <= ? ORDER BY first",
+                           {kReportLowStockLimit});
+  std::int64_t outOfStock = 0;
+  Rows lowStock;
+  for (Row& product : scarce) {
+    if (integerOr0(product, "stock") <= 0) {
+      ++outOfStock;
+    } else if (lowStock.size() < kReportTopCount) {
+      lowStock.push_back(std::move(product));
+    }
+  }
   Rows productCount = db.queryDb("SELECT COUNT(*) AS n FROM products");
 
   double stockValue = 0;
@@ -263,7 +270,7 @@ StockFigures stockFigures(LocalDb& db, std::int64_t nowMs) {
       {"totalBatches", batchCount},
       {"totalStockValue", stockValue},
       {"lowStockItems", lowStock},
-      {"outOfStock", outOfStock.empty() ? 0 : integerOr0(outOfStock.front(), "n")},
+      {"outOfStock", outOfStock},
       {"stockDetails", std::move(batches)}};
   figures.expiry = {{"expired", expired},
                     {"expiring7days", within7},
