@@ -9,6 +9,11 @@
 namespace marovi::host {
 namespace {
 
+// The page and the server share one machine, so compressing an answer only costs time: the
+// server library compresses every answer typed exactly "application/json" (with brotli at its
+// slowest setting, 20 s for a large stock list), and leaves this equally true type alone.
+constexpr const char* kRpcContentType = "application/json; charset=utf-8";
+
 void forbid(httplib::Response& res, const std::string& reason) {
   res.status = 403;
   res.set_content(Json{{"error", {{"message", reason}}}}.dump(), "application/json");
@@ -75,7 +80,7 @@ void BrowserServer::route() {
       return;
     }
     res.set_header("Cache-Control", "no-store");
-    res.set_content(answerRpc(api_, req.body), "application/json");
+    res.set_content(answerRpc(api_, req.body), kRpcContentType);
   });
 
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {

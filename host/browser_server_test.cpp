@@ -103,6 +103,20 @@ TEST_F(BrowserServerTest, TheTokenUrlGivesTheCookieThatOpensRpc) {
   EXPECT_EQ(Json::parse(res->body), (Json{{"result", {{"n", 1}}}}));
 }
 
+TEST_F(BrowserServerTest, AnswersGoOutUncompressedEvenToABrowserThatAcceptsCompression) {
+  // Compressing a large answer on loopback cost seconds at the slowest brotli setting.
+  std::string large = R"({"method":"test.echo","params":{"rows":")" + std::string(1 << 20, 'x') + R"("}})";
+  httplib::Client c = client();
+  c.set_decompress(false);
+  auto res = c.Post("/rpc", {{"X-Marovi-Token", token_}, {"Accept-Encoding", "gzip, deflate, br"}},
+                    large, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_FALSE(res->has_header("Content-Encoding")) << res->get_header_value("Content-Encoding");
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(Json::parse(res->body)["result"]["rows"].get<std::string>().size(), 1u << 20);
+}
+
 TEST_F(BrowserServerTest, RpcWithoutTheRightTokenIsForbidden) {
   const std::vector<httplib::Headers> refused = {
       {},
