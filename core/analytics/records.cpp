@@ -89,11 +89,10 @@ Json receiptPage(LocalDb& db, const ReceiptFilter& filter, std::int64_t offset,
   // indexes, which is cheaper than listing every sale.
   const bool searching = !filter.search.empty();
   const std::string source = searching ? "matched s" : "sales s " + condition.sql;
-  const Params sourceParams = searching ? Params{} : condition.params;
-  Params params = searching ? condition.params : Params{};
-  params.insert(params.end(), sourceParams.begin(), sourceParams.end());
+  // The condition's values go where it stands: in the list, or in the page and again in the count.
+  Params params = condition.params;
   params.insert(params.end(), {limit, offset});
-  params.insert(params.end(), sourceParams.begin(), sourceParams.end());
+  if (!searching) params.insert(params.end(), condition.params.begin(), condition.params.end());
   Rows rows = db.queryDb(
       std::string("WITH ") +
           (searching ? "matched AS MATERIALIZED (SELECT s.id, s.created_at FROM sales s " +

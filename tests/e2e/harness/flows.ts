@@ -29,7 +29,6 @@ export async function signIn(page: Page, tab: 'admin' | 'operator', name: string
   await page.getByRole('button', { name: text(lang, tab === 'admin' ? 'login.signInAsAdmin' : 'login.signInAsOperator') }).click();
 }
 
-/** Calls a method of the core through /rpc, as the page does; gives its result or throws. */
 /**
  * Presses something that answers with an alert and gives the alert's text. The alert is accepted
  * inside the listener: an alert blocks the page, and a click that raised it quickly does not
@@ -46,6 +45,7 @@ export async function alertOf(page: Page, press: () => Promise<void>): Promise<s
   return shown;
 }
 
+/** Calls a method of the core through /rpc, as the page does; gives its result or throws. */
 export async function rpc<T = unknown>(page: Page, method: string, params: object = {}): Promise<T> {
   const reply = await page.evaluate(
     async ([m, p]) => (await fetch('/rpc', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ method: m, params: p }) })).json(),
